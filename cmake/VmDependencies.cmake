@@ -1,0 +1,20 @@
+# Outside libraries, all from Debian packages installed by scripts/install-deps.sh.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+find_package(hwy CONFIG REQUIRED)
+
+if(VM_DESKTOP)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg)
+  set(CMAKE_AUTOMOC ON)
+endif()
+
+if(VM_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(VM_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

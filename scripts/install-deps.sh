@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing, benchmarking and running vuemark need.
+# Idempotent: only missing packages are installed, and nothing is printed when none is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config ccache
+  # engine libraries
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev liblcms2-dev libhwy-dev
+  # desktop
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-wqy-microhei
+  # tests, fuzzing and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  xvfb xauth
+  # outside tools used as oracles and peers
+  imagemagick netpbm libtiff-tools giflib-tools libjpeg-turbo-progs libimage-exiftool-perl pngcheck
+  hyperfine libvips-tools python3-pil
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  as_root=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,30 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace {
+
+constexpr const char* kUsageText =
+    "usage: vuemark-cli info FILE...\n"
+    "       vuemark-cli convert IN OUT [--page N]\n"
+    "\n"
+    "info     describes each image: format, size, pixel format, resolution, pages\n"
+    "convert  reads IN and writes OUT in the format OUT's extension names\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    std::fputs(kUsageText, args.empty() ? stderr : stdout);
+    return args.empty() ? vm::cli::kUsage : vm::cli::kOk;
+  }
+  const std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "info") return vm::cli::runInfo(args);
+  if (command == "convert") return vm::cli::runConvert(args);
+  std::fprintf(stderr, "vuemark-cli: unknown command \"%s\"\n%s", command.c_str(), kUsageText);
+  return vm::cli::kUsage;
+}

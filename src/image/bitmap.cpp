@@ -1,0 +1,508 @@
+#include "image/bitmap.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "image/checked_size.h"
+#include "image/color_space.h"
+#include "image/format_conversion.h"
+#include "image/mask.h"
+#include "image/pixel_storage.h"
+
+namespace vm {
+namespace {
+
+int64_t defaultMinFileSize() {
+  if (int64_t configured = IEGlobalSettings().MinFileSize; configured >= 0) return configured;
+  long pages = ::sysconf(_SC_PHYS_PAGES);
+  long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 33554432;
+  return int64_t(double(pages) * double(pageSize) / 1.1);
+}
+
+// One pixel of `format` holding `value` (raw for the grey and index formats, a colour
+// reference for the colour formats), for filling.
+struct PixelPattern {
+  uint8_t bytes[8] = {};
+  bool white = false;
+};
+
+PixelPattern patternFor(TIEPixelFormat format, double value) {
+  PixelPattern p;
+  const int64_t raw = int64_t(value);
+  const TRGB colour = colorToRGB(TColor(raw));
+  const bool whiteColour = (TColor(raw) & 0xFFFFFF) == 0xFFFFFF;
+  switch (format) {
+    case ie1g:
+      p.bytes[0] = raw != 0 ? 0xFF : 0;
+      p.white = raw != 0;
+      break;
+    case ie8p:
+    case ie8g:
+      p.bytes[0] = uint8_t(raw);
+      p.white = p.bytes[0] == 255;
+      break;
+    case ie16g: {
+      uint16_t w = uint16_t(raw);
+      std::memcpy(p.bytes, &w, 2);
+      p.white = w == 65535;
+      break;
+    }
+    case ie32f: {
+      float f = float(value);
+      std::memcpy(p.bytes, &f, 4);
+      p.white = f == 1.0f;
+      break;
+    }
+    case ie24RGB: std::memcpy(p.bytes, &colour, 3); p.white = whiteColour; break;
+    case ie32RGB: {
+      TRGBA c{colour.b, colour.g, colour.r, 255};
+      std::memcpy(p.bytes, &c, 4);
+      p.white = whiteColour;
+      break;
+    }
+    case ie48RGB: {
+      TRGB48 c{uint16_t(colour.r * 257), uint16_t(colour.g * 257), uint16_t(colour.b * 257)};
+      std::memcpy(p.bytes, &c, 6);
+      p.white = whiteColour;
+      break;
+    }
+    case ieCMYK: {
+      TCMYK c = rgbToCMYK(colour);
+      std::memcpy(p.bytes, &c, 4);
+      p.white = whiteColour;
+      break;
+    }
+    case ieCIELab: {
+      TCIELab c = rgbToLab(colour);
+      std::memcpy(p.bytes, &c, 3);
+      p.white = whiteColour;
+      break;
+    }
+    case ienull: break;
+  }
+  return p;
+}
+
+// a = 255 keeps the pixel, a = 0 gives the background; rounded to the nearest.
+uint8_t blend(int c, int bg, int a) {
+  int d = (c - bg) * a;
+  return uint8_t(bg + (d >= 0 ? (d + 127) / 255 : -((-d + 127) / 255)));
+}
+
+}  // namespace
+
+TIEBitmap::TIEBitmap() : fMinFileSize(defaultMinFileSize()) {}
+
+TIEBitmap::TIEBitmap(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat) : TIEBitmap() {
+  Allocate(ImageWidth, ImageHeight, ImagePixelFormat);
+}
+
+TIEBitmap::TIEBitmap(const TIEBitmap& image) : TIEBitmap() { Assign(image); }
+
+TIEBitmap::TIEBitmap(const TIEBitmap& image, const TIERect& rect) : TIEBitmap() { AssignRect(image, rect); }
+
+TIEBitmap::~TIEBitmap() = default;
+
+std::unique_ptr<TIEBitmap> TIEBitmap::CreateAsAlphaChannel(int ImageWidth, int ImageHeight, TIELocation ImageLocation) {
+  auto alpha = std::make_unique<TIEBitmap>();
+  alpha->fIsAlpha = true;
+  alpha->SetLocation(ImageLocation);
+  if (alpha->Allocate(ImageWidth, ImageHeight, ie8g)) alpha->Fill(255);
+  return alpha;
+}
+
+// --- storage ------------------------------------------------------------------------------
+
+void TIEBitmap::resetStorage(bool freeAlpha) {
+  fStorage.reset();
+  fMemory = nullptr;
+  fWidth = fHeight = fBitCount = fChannelCount = 0;
+  fRowLen = 0;
+  fPixelFormat = ienull;
+  if (freeAlpha) fAlphaChannel.reset();
+}
+
+bool TIEBitmap::allocatePixels() {
+  auto rowLen = paddedRowBytes(uint64_t(fWidth), unsigned(fBitCount), unsigned(fBitAlignment));
+  auto size = rowLen ? checkedMul(*rowLen, uint64_t(fHeight)) : std::nullopt;
+  if (!size) return false;
+  fRowLen = int64_t(*rowLen);
+  // Images above the threshold go to a mapped file, the others to memory; each falls back
+  // to the other kind when its own cannot be had.
+  const bool large = int64_t(*size) > fMinFileSize;
+  fLocation = large ? ieFile : ieMemory;
+  fStorage = PixelStorage::create(*size, large ? PixelStorage::Kind::File : PixelStorage::Kind::Memory);
+  if (!fStorage) return false;
+  fLocation = fStorage->kind() == PixelStorage::Kind::File ? ieFile : ieMemory;
+  fMemory = fStorage->data();
+  return true;
+}
+
+bool TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat) {
+  if (!fFullReallocate && fStorage && ImageWidth == fWidth && ImageHeight == fHeight && ImagePixelFormat == fPixelFormat) {
+    Changed();
+    return true;
+  }
+  resetStorage(true);
+  fFullReallocate = false;
+  bool ok = ImagePixelFormat != ienull && withinPixelBudget(ImageWidth, ImageHeight);
+  if (ok) {
+    fWidth = ImageWidth;
+    fHeight = ImageHeight;
+    fPixelFormat = ImagePixelFormat;
+    fBitCount = bitCountOf(ImagePixelFormat);
+    fChannelCount = channelCountOf(ImagePixelFormat);
+    ok = allocatePixels();
+    if (!ok) resetStorage(true);
+  }
+  fFull = false;
+  Changed();
+  return ok;
+}
+
+bool TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TColor FillColor, int Alpha) {
+  if (!Allocate(ImageWidth, ImageHeight, ie24RGB)) return false;
+  Fill(FillColor);
+  if (Alpha < 255) AlphaFill(Alpha);
+  return true;
+}
+
+void TIEBitmap::FreeImage(bool freeAlpha) {
+  resetStorage(freeAlpha);
+  fFullReallocate = true;
+}
+
+void TIEBitmap::SetPixelFormat(TIEPixelFormat v) {
+  if (v == fPixelFormat || IsEmpty() || v == ienull) return;
+  convertPixelFormat(*this, v);
+}
+
+uint8_t* TIEBitmap::GetScanLine(int Row) const {
+  const int64_t storedRow = fOrigin == ieboBOTTOMLEFT ? int64_t(fHeight) - 1 - Row : Row;
+  return fMemory + storedRow * fRowLen;
+}
+
+uint8_t* TIEBitmap::GetSegment(int Row, int Col, int Width) const {
+  return GetScanLine(Row) + int64_t(Col) * fBitCount / 8;
+}
+
+// --- pixels -------------------------------------------------------------------------------
+
+bool TIEBitmap::GetPixels_ie1g(int x, int y) const { return Scanline(y)[x >> 3] & (0x80 >> (x & 7)); }
+
+void TIEBitmap::SetPixels_ie1g(int x, int y, bool value) {
+  uint8_t& byte = Scanline(y)[x >> 3];
+  const uint8_t bit = uint8_t(0x80 >> (x & 7));
+  byte = value ? byte | bit : byte & uint8_t(~bit);
+}
+
+uint16_t TIEBitmap::GetPixels_ie16g(int x, int y) const {
+  uint16_t v;
+  std::memcpy(&v, Scanline(y) + 2 * int64_t(x), 2);
+  return v;
+}
+
+void TIEBitmap::SetPixels_ie16g(int x, int y, uint16_t value) { std::memcpy(Scanline(y) + 2 * int64_t(x), &value, 2); }
+
+float TIEBitmap::GetPixels_ie32f(int x, int y) const {
+  float v;
+  std::memcpy(&v, Scanline(y) + 4 * int64_t(x), 4);
+  return v;
+}
+
+void TIEBitmap::SetPixels_ie32f(int x, int y, float value) { std::memcpy(Scanline(y) + 4 * int64_t(x), &value, 4); }
+
+TCMYK TIEBitmap::GetPixels_ieCMYK(int x, int y) const {
+  TCMYK v;
+  std::memcpy(&v, Scanline(y) + 4 * int64_t(x), 4);
+  return v;
+}
+
+void TIEBitmap::SetPixels_ieCMYK(int x, int y, TCMYK value) { std::memcpy(Scanline(y) + 4 * int64_t(x), &value, 4); }
+
+TCIELab TIEBitmap::GetPixels_ieCIELab(int x, int y) const {
+  TCIELab v;
+  std::memcpy(&v, Scanline(y) + 3 * int64_t(x), 3);
+  return v;
+}
+
+void TIEBitmap::SetPixels_ieCIELab(int x, int y, TCIELab value) { std::memcpy(Scanline(y) + 3 * int64_t(x), &value, 3); }
+
+TRGB TIEBitmap::GetPixels(int x, int y) const {
+  switch (fPixelFormat) {
+    case ie1g: return GetPixels_ie1g(x, y) ? TRGB{255, 255, 255} : TRGB{0, 0, 0};
+    case ie8p: return fRGBPalette[GetPixels_ie8(x, y)];
+    case ie8g: {
+      uint8_t v = GetPixels_ie8(x, y);
+      return TRGB{v, v, v};
+    }
+    case ie16g: {
+      uint8_t v = uint8_t(GetPixels_ie16g(x, y) >> 8);
+      return TRGB{v, v, v};
+    }
+    case ie24RGB: return GetPixels_ie24RGB(x, y);
+    case ie32RGB: {
+      TRGBA c = GetPixels_ie32RGB(x, y);
+      return TRGB{c.b, c.g, c.r};
+    }
+    case ie48RGB: {
+      TRGB48 c = GetPixels_ie48RGB(x, y);
+      return TRGB{uint8_t(c.b >> 8), uint8_t(c.g >> 8), uint8_t(c.r >> 8)};
+    }
+    case ie32f: {
+      uint8_t v = floatToByte(GetPixels_ie32f(x, y));
+      return TRGB{v, v, v};
+    }
+    case ieCMYK: return cmykToRGB(GetPixels_ieCMYK(x, y));
+    case ieCIELab: return labToRGB(GetPixels_ieCIELab(x, y));
+    case ienull: break;
+  }
+  return TRGB{0, 0, 0};
+}
+
+void TIEBitmap::SetPixels(int x, int y, TRGB value) {
+  const GreyWeights weights = GreyWeights::current();
+  switch (fPixelFormat) {
+    case ie1g: SetPixels_ie1g(x, y, value.r || value.g || value.b); break;
+    case ie8g: SetPixels_ie8(x, y, weights.grey(value)); break;
+    case ie16g: SetPixels_ie16g(x, y, uint16_t(weights.grey(value) * 257)); break;
+    case ie32f: SetPixels_ie32f(x, y, weights.grey(value) / 255.0f); break;
+    case ie24RGB: SetPixels_ie24RGB(x, y, value); break;
+    case ie32RGB: SetPixels_ie32RGB(x, y, TRGBA{value.b, value.g, value.r, 255}); break;
+    case ie48RGB: SetPixels_ie48RGB(x, y, TRGB48{uint16_t(value.r * 257), uint16_t(value.g * 257), uint16_t(value.b * 257)}); break;
+    case ieCMYK: SetPixels_ieCMYK(x, y, rgbToCMYK(value)); break;
+    case ieCIELab: SetPixels_ieCIELab(x, y, rgbToLab(value)); break;
+    case ie8p:
+    case ienull: break;
+  }
+}
+
+void TIEBitmap::CopyPaletteTo(TIEBitmap& Dest) const {
+  Dest.fRGBPalette = fRGBPalette;
+  Dest.fPaletteUsed = fPaletteUsed;
+}
+
+// --- alpha --------------------------------------------------------------------------------
+
+TIEBitmap* TIEBitmap::AlphaChannel() {
+  if (fIsAlpha) return nullptr;
+  if (!fAlphaChannel) {
+    fAlphaChannel = CreateAsAlphaChannel(fWidth, fHeight, fLocation);
+    Changed();
+  }
+  return fAlphaChannel.get();
+}
+
+void TIEBitmap::RemoveAlphaChannel(bool Merge, TColor BackgroundColor) {
+  if (fIsAlpha || !fAlphaChannel) return;
+  if (Merge && fPixelFormat == ie24RGB && fAlphaChannel->Width() == fWidth && fAlphaChannel->Height() == fHeight) {
+    const TRGB bg = colorToRGB(BackgroundColor);
+    for (int y = 0; y < fHeight; ++y) {
+      TRGB* row = reinterpret_cast<TRGB*>(Scanline(y));
+      const uint8_t* alpha = fAlphaChannel->Scanline(y);
+      for (int x = 0; x < fWidth; ++x) {
+        const int a = alpha[x];
+        if (a == 255) continue;
+        row[x] = TRGB{blend(row[x].b, bg.b, a), blend(row[x].g, bg.g, a), blend(row[x].r, bg.r, a)};
+      }
+    }
+  }
+  fAlphaChannel.reset();
+  Changed();
+}
+
+void TIEBitmap::ReplaceAlphaChannel(std::unique_ptr<TIEBitmap> Value) {
+  if (fIsAlpha) return;
+  if (Value) Value->fIsAlpha = true;
+  fAlphaChannel = std::move(Value);
+  Changed();
+}
+
+std::unique_ptr<TIEBitmap> TIEBitmap::DetachAlphaChannel(bool CreateIfNotExists) {
+  if (CreateIfNotExists) AlphaChannel();
+  auto alpha = std::move(fAlphaChannel);
+  if (alpha) Changed();
+  return alpha;
+}
+
+void TIEBitmap::AlphaFill(int Value) {
+  if (auto* alpha = AlphaChannel()) alpha->Fill(Value);
+}
+
+void TIEBitmap::AlphaFillRect(int x1, int y1, int x2, int y2, int Value) {
+  if (auto* alpha = AlphaChannel()) alpha->FillRect(x1, y1, x2, y2, Value);
+}
+
+// --- copying ------------------------------------------------------------------------------
+
+void TIEBitmap::Assign(const TIEBitmap& Source) {
+  if (&Source == this) return;
+  fBitAlignment = Source.fBitAlignment;
+  fFullReallocate = true;
+  if (Source.IsEmpty()) {
+    FreeImage(true);
+  } else if (Allocate(Source.fWidth, Source.fHeight, Source.fPixelFormat)) {
+    fOrigin = Source.fOrigin;
+    // Same size, format, alignment and origin: the blocks have the same layout.
+    std::memcpy(fMemory, Source.fMemory, size_t(fRowLen) * size_t(fHeight));
+    fRGBPalette = Source.fRGBPalette;
+    fPaletteUsed = Source.fPaletteUsed;
+    fFull = Source.fFull;
+    if (Source.fAlphaChannel && !fIsAlpha) {
+      auto alpha = std::make_unique<TIEBitmap>();
+      alpha->fIsAlpha = true;
+      alpha->Assign(*Source.fAlphaChannel);
+      fAlphaChannel = std::move(alpha);
+    }
+  }
+  fFullReallocate = true;
+  Changed();
+}
+
+void TIEBitmap::Assign(TIEBitmap&& Source) {
+  if (&Source == this) return;
+  fStorage = std::move(Source.fStorage);
+  fMemory = std::exchange(Source.fMemory, nullptr);
+  fRGBPalette = Source.fRGBPalette;
+  fPaletteUsed = Source.fPaletteUsed;
+  fAlphaChannel = fIsAlpha ? nullptr : std::move(Source.fAlphaChannel);
+  fOrigin = Source.fOrigin;
+  fWidth = Source.fWidth;
+  fHeight = Source.fHeight;
+  fBitCount = Source.fBitCount;
+  fChannelCount = Source.fChannelCount;
+  fRowLen = Source.fRowLen;
+  fPixelFormat = Source.fPixelFormat;
+  fLocation = Source.fLocation;
+  fFull = Source.fFull;
+  fBitAlignment = Source.fBitAlignment;
+  fFullReallocate = true;
+  Source.FreeImage(true);
+  Changed();
+}
+
+void TIEBitmap::AssignImage(const TIEBitmap& Source) {
+  if (&Source == this || Source.IsEmpty()) return;
+  // The own alpha plane survives when it still fits the new size.
+  auto alpha = std::move(fAlphaChannel);
+  fFullReallocate = true;
+  if (!Allocate(Source.fWidth, Source.fHeight, Source.fPixelFormat)) return;
+  Source.CopyRectTo(*this, 0, 0, 0, 0, fWidth, fHeight);
+  Source.CopyPaletteTo(*this);
+  if (alpha && alpha->Width() == fWidth && alpha->Height() == fHeight) fAlphaChannel = std::move(alpha);
+  Changed();
+}
+
+void TIEBitmap::AssignRect(const TIEBitmap& Source, const TIERect& SourceRect) {
+  const int x1 = std::max(SourceRect.Left, 0), y1 = std::max(SourceRect.Top, 0);
+  const int x2 = std::min(SourceRect.Right, Source.fWidth), y2 = std::min(SourceRect.Bottom, Source.fHeight);
+  fFullReallocate = true;
+  if (x2 <= x1 || y2 <= y1 || !Allocate(x2 - x1, y2 - y1, Source.fPixelFormat)) {
+    FreeImage(true);
+    return;
+  }
+  Source.CopyPaletteTo(*this);
+  Source.CopyRectTo(*this, x1, y1, 0, 0, fWidth, fHeight, Source.HasAlphaChannel());
+  Changed();
+}
+
+void TIEBitmap::CopyRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int DstY, int RectWidth, int RectHeight,
+                           bool CopyAlpha) const {
+  // Clip to the source and the destination.
+  if (SrcX < 0) { DstX -= SrcX; RectWidth += SrcX; SrcX = 0; }
+  if (SrcY < 0) { DstY -= SrcY; RectHeight += SrcY; SrcY = 0; }
+  if (DstX < 0) { SrcX -= DstX; RectWidth += DstX; DstX = 0; }
+  if (DstY < 0) { SrcY -= DstY; RectHeight += DstY; DstY = 0; }
+  RectWidth = std::min({RectWidth, fWidth - SrcX, Dest.fWidth - DstX});
+  RectHeight = std::min({RectHeight, fHeight - SrcY, Dest.fHeight - DstY});
+  if (RectWidth <= 0 || RectHeight <= 0) return;
+
+  if (Dest.fPixelFormat == fPixelFormat && fPixelFormat != ie1g) {
+    const size_t bytes = size_t(RectWidth) * size_t(fBitCount / 8);
+    for (int y = 0; y < RectHeight; ++y)
+      std::memmove(Dest.GetSegment(DstY + y, DstX, RectWidth), GetSegment(SrcY + y, SrcX, RectWidth), bytes);
+  } else if (Dest.fPixelFormat == ie1g && fPixelFormat == ie1g) {
+    for (int y = 0; y < RectHeight; ++y)
+      for (int x = 0; x < RectWidth; ++x) Dest.SetPixels_ie1g(DstX + x, DstY + y, GetPixels_ie1g(SrcX + x, SrcY + y));
+  } else {
+    for (int y = 0; y < RectHeight; ++y)
+      for (int x = 0; x < RectWidth; ++x) Dest.SetPixels(DstX + x, DstY + y, GetPixels(SrcX + x, SrcY + y));
+  }
+
+  if (CopyAlpha && !Dest.fIsAlpha) {
+    if (fAlphaChannel) {
+      fAlphaChannel->CopyRectTo(*Dest.AlphaChannel(), SrcX, SrcY, DstX, DstY, RectWidth, RectHeight);
+    } else if (Dest.fAlphaChannel) {
+      Dest.fAlphaChannel->FillRect(DstX, DstY, DstX + RectWidth - 1, DstY + RectHeight - 1, 255);
+    }
+  }
+}
+
+bool TIEBitmap::CopyFromMemory(const void* SrcBuffer, int Width, int Height, TIEPixelFormat Format, int64_t SrcRowLen) {
+  if (!Allocate(Width, Height, Format)) return false;
+  const size_t bytes = size_t(std::min<int64_t>(SrcRowLen, fRowLen));
+  const auto* src = static_cast<const uint8_t*>(SrcBuffer);
+  for (int y = 0; y < Height; ++y) std::memcpy(Scanline(y), src + y * SrcRowLen, bytes);
+  Changed();
+  return true;
+}
+
+void TIEBitmap::CopyFromTIEMask(const TIEMask& Mask) {
+  if (fIsAlpha || Mask.Width() != fWidth || Mask.Height() != fHeight || IsEmpty()) return;
+  TIEBitmap* alpha = AlphaChannel();
+  for (int y = 0; y < fHeight; ++y) {
+    uint8_t* row = alpha->Scanline(y);
+    if (Mask.BitsPerPixel() == 8) {
+      std::memcpy(row, Mask.Scanline(y), size_t(fWidth));
+    } else {
+      for (int x = 0; x < fWidth; ++x) row[x] = uint8_t(Mask.GetPixel(x, y));
+    }
+  }
+  Changed();
+}
+
+// --- filling ------------------------------------------------------------------------------
+
+void TIEBitmap::fillRow(uint8_t* row, int x1, int x2, double value) const {
+  const PixelPattern p = patternFor(fPixelFormat, value);
+  if (fPixelFormat == ie1g) {
+    for (int x = x1; x <= x2; ++x) {
+      const uint8_t bit = uint8_t(0x80 >> (x & 7));
+      row[x >> 3] = p.bytes[0] ? row[x >> 3] | bit : row[x >> 3] & uint8_t(~bit);
+    }
+    return;
+  }
+  const int bpp = fBitCount / 8;
+  uint8_t* dst = row + int64_t(x1) * bpp;
+  if (bpp == 1) {
+    std::memset(dst, p.bytes[0], size_t(x2 - x1 + 1));
+    return;
+  }
+  for (int x = x1; x <= x2; ++x, dst += bpp) std::memcpy(dst, p.bytes, size_t(bpp));
+}
+
+void TIEBitmap::Fill(double Value) {
+  if (IsEmpty()) return;
+  fillRow(Scanline(0), 0, fWidth - 1, Value);
+  for (int y = 1; y < fHeight; ++y) std::memcpy(Scanline(y), Scanline(0), size_t(fRowLen));
+  fFull = patternFor(fPixelFormat, Value).white;
+}
+
+void TIEBitmap::FillRect(int x1, int y1, int x2, int y2, double Value) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, fWidth - 1);
+  y2 = std::min(y2, fHeight - 1);
+  for (int y = y1; y <= y2 && x1 <= x2; ++y) fillRow(Scanline(y), x1, x2, Value);
+}
+
+void TIEBitmap::Changed() {
+  fModified = true;
+  if (OnChanged) OnChanged(this);
+}
+
+}  // namespace vm

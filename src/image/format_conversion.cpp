@@ -1,0 +1,123 @@
+#include "image/format_conversion.h"
+
+#include <memory>
+#include <vector>
+
+#include "image/bitmap.h"
+#include "image/exception.h"
+#include "image/row_convert.h"
+
+namespace vm {
+
+const uint8_t kBayer8[64] = {0,  32, 8,  40, 2,  34, 10, 42, 48, 16, 56, 24, 50, 18, 58, 26,  //
+                             12, 44, 4,  36, 14, 46, 6,  38, 60, 28, 52, 20, 62, 30, 54, 22,  //
+                             3,  35, 11, 43, 1,  33, 9,  41, 51, 19, 59, 27, 49, 17, 57, 25,  //
+                             15, 47, 7,  39, 13, 45, 5,  37, 63, 31, 55, 23, 61, 29, 53, 21};
+
+namespace {
+
+// Reads each row of `src` as ie24RGB, through a scratch row when the source is not ie24RGB.
+class RGBRowReader {
+ public:
+  explicit RGBRowReader(const TIEBitmap& src) : src_(src), scratch_(src.PixelFormat() == ie24RGB ? 0 : size_t(src.Width())) {
+    ctx_.palette = src.PaletteBuffer();
+  }
+  const TRGB* row(int y) {
+    if (src_.PixelFormat() == ie24RGB) return reinterpret_cast<const TRGB*>(src_.Scanline(y));
+    rowToRGB24(src_.PixelFormat(), src_.Scanline(y), scratch_.data(), src_.Width(), ctx_);
+    return scratch_.data();
+  }
+
+ private:
+  const TIEBitmap& src_;
+  std::vector<TRGB> scratch_;
+  RowContext ctx_;
+};
+
+// The grey level of the image's average colour: the threshold of the ieThreshold conversion.
+int averageGrey(const TIEBitmap& src, const GreyWeights& weights) {
+  RGBRowReader reader(src);
+  uint64_t r = 0, g = 0, b = 0;
+  for (int y = 0; y < src.Height(); ++y) {
+    const TRGB* row = reader.row(y);
+    for (int x = 0; x < src.Width(); ++x) {
+      r += row[x].r;
+      g += row[x].g;
+      b += row[x].b;
+    }
+  }
+  const uint64_t n = uint64_t(src.Width()) * uint64_t(src.Height());
+  return weights.grey(TRGB{uint8_t(b / n), uint8_t(g / n), uint8_t(r / n)});
+}
+
+void convertToBilevel(const TIEBitmap& src, TIEBitmap& dst) {
+  const GreyWeights weights = GreyWeights::current();
+  const bool ordered = src.DefaultDitherMethod() == ieOrdered;
+  const int threshold = ordered ? 0 : averageGrey(src, weights);
+  RGBRowReader reader(src);
+  for (int y = 0; y < src.Height(); ++y) {
+    const TRGB* in = reader.row(y);
+    uint8_t* out = dst.Scanline(y);
+    std::fill(out, out + dst.RowLen(), 0);
+    for (int x = 0; x < src.Width(); ++x) {
+      const int grey = weights.grey(in[x]);
+      const bool white = ordered ? kBayer8[(x & 7) * 8 + (y & 7)] < (grey >> 2) : grey >= threshold;
+      if (white) out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+  }
+}
+
+// Grey sources become an ie8p image over a grey ramp; colour reduction needs the quantizer.
+void convertToPalette(const TIEBitmap& src, TIEBitmap& dst) {
+  if (src.PixelFormat() == ie1g) {
+    dst.SetPalette(0, TRGB{0, 0, 0});
+    dst.SetPalette(1, TRGB{255, 255, 255});
+    dst.SetPaletteUsed(2);
+    RowContext ctx;
+    auto convert = directRowConverter(ie1g, ie8p);
+    for (int y = 0; y < src.Height(); ++y) convert(src.Scanline(y), dst.Scanline(y), src.Width(), ctx);
+    return;
+  }
+  if (src.PixelFormat() != ie8g && src.PixelFormat() != ie16g)
+    throw EIEException("Conversion of colour images to ie8p needs the colour quantizer");
+  for (int i = 0; i < 256; ++i) dst.SetPalette(i, TRGB{uint8_t(i), uint8_t(i), uint8_t(i)});
+  dst.SetPaletteUsed(256);
+  RowContext ctx;
+  for (int y = 0; y < src.Height(); ++y) {
+    if (src.PixelFormat() == ie8g) {
+      std::copy_n(src.Scanline(y), src.Width(), dst.Scanline(y));
+    } else {
+      directRowConverter(ie16g, ie8g)(src.Scanline(y), dst.Scanline(y), src.Width(), ctx);
+    }
+  }
+}
+
+void convertRows(const TIEBitmap& src, TIEBitmap& dst) {
+  RowContext ctx;
+  ctx.palette = src.PaletteBuffer();
+  const int width = src.Width();
+  if (auto direct = directRowConverter(src.PixelFormat(), dst.PixelFormat())) {
+    for (int y = 0; y < src.Height(); ++y) direct(src.Scanline(y), dst.Scanline(y), width, ctx);
+    return;
+  }
+  RGBRowReader reader(src);
+  for (int y = 0; y < src.Height(); ++y) rowFromRGB24(dst.PixelFormat(), reader.row(y), dst.Scanline(y), width, ctx);
+}
+
+}  // namespace
+
+void convertPixelFormat(TIEBitmap& bitmap, TIEPixelFormat to) {
+  TIEBitmap converted;
+  converted.SetMinFileSize(bitmap.MinFileSize());
+  if (!converted.Allocate(bitmap.Width(), bitmap.Height(), to)) throw EIEException("Not enough memory to convert the image");
+  switch (to) {
+    case ie1g: convertToBilevel(bitmap, converted); break;
+    case ie8p: convertToPalette(bitmap, converted); break;
+    default: convertRows(bitmap, converted); break;
+  }
+  auto alpha = bitmap.DetachAlphaChannel(false);
+  bitmap.Assign(std::move(converted));
+  if (alpha) bitmap.ReplaceAlphaChannel(std::move(alpha));
+}
+
+}  // namespace vm

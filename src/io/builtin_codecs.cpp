@@ -1,0 +1,16 @@
+#include "io/builtin_codecs.h"
+
+#include "io/codecs/pnm/pnm_format.h"
+#include "io/file_types.h"
+#include "io/format_registry.h"
+
+namespace vm {
+
+void installBuiltinCodecs(FormatRegistry& registry) {
+  auto& pxm = *registry.byCode(ioPXM);
+  pxm.ReadFunction = PXMReadStream;
+  pxm.WriteFunction = PXMWriteStream;
+  pxm.WritesPixelFormat = PXMWritesPixelFormat;
+}
+
+}  // namespace vm

@@ -1,0 +1,114 @@
+// Bit readers and writers over byte buffers, shared by the codecs: MSB-first (TIFF's LZW and
+// CCITT fax codes) and LSB-first (GIF's LZW). Reading past the end gives zero bits and marks
+// the reader exhausted, so a decoder never leaves its buffer and can tell it ran dry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace vm {
+
+template <bool MsbFirst>
+class BitReader {
+ public:
+  explicit BitReader(std::span<const uint8_t> data) : data_(data) {}
+
+  // The next n bits, 1 <= n <= 32.
+  uint32_t peek(int n) {
+    if (count_ < n) refill();
+    if constexpr (MsbFirst) return uint32_t(cache_ >> (64 - n));
+    else return uint32_t(cache_ & ((uint64_t(1) << n) - 1));
+  }
+  void consume(int n) {
+    if (count_ < n) refill();
+    if constexpr (MsbFirst) cache_ <<= n;
+    else cache_ >>= n;
+    count_ -= n;
+    consumed_ += size_t(n);
+  }
+  uint32_t read(int n) {
+    uint32_t v = peek(n);
+    consume(n);
+    return v;
+  }
+  bool bit() { return read(1) != 0; }
+  void alignToByte() {
+    if (int rest = int(consumed_ % 8)) consume(8 - rest);
+  }
+
+  // More bits were consumed than the data holds.
+  bool exhausted() const { return consumed_ > data_.size() * 8; }
+  size_t bitsLeft() const { return exhausted() ? 0 : data_.size() * 8 - consumed_; }
+  // Offset of the first byte not yet (even partly) read.
+  size_t bytePosition() const { return (consumed_ + 7) / 8; }
+
+ private:
+  void refill() {
+    while (count_ <= 56) {
+      const uint64_t byte = pos_ < data_.size() ? data_[pos_] : 0;
+      ++pos_;
+      if constexpr (MsbFirst) cache_ |= byte << (56 - count_);
+      else cache_ |= byte << count_;
+      count_ += 8;
+    }
+  }
+
+  std::span<const uint8_t> data_;
+  size_t pos_ = 0;  // next byte to load (may pass the end: zeros are loaded)
+  uint64_t cache_ = 0;
+  int count_ = 0;
+  size_t consumed_ = 0;
+};
+
+using MsbBitReader = BitReader<true>;
+using LsbBitReader = BitReader<false>;
+
+template <bool MsbFirst>
+class BitWriter {
+ public:
+  // Appends the low n bits of v, 1 <= n <= 32.
+  void write(uint32_t v, int n) {
+    v &= n == 32 ? ~0u : (1u << n) - 1;
+    if constexpr (MsbFirst) {
+      acc_ = (acc_ << n) | v;
+    } else {
+      acc_ |= uint64_t(v) << count_;
+    }
+    count_ += n;
+    while (count_ >= 8) {
+      count_ -= 8;
+      if constexpr (MsbFirst) {
+        bytes_.push_back(uint8_t(acc_ >> count_));
+      } else {
+        bytes_.push_back(uint8_t(acc_));
+        acc_ >>= 8;
+      }
+    }
+  }
+  // Pads the last byte with zero bits.
+  void alignToByte() {
+    if (count_ == 0) return;
+    bytes_.push_back(MsbFirst ? uint8_t(acc_ << (8 - count_)) : uint8_t(acc_));
+    acc_ = 0;
+    count_ = 0;
+  }
+  // The bytes written, the last one padded.
+  std::vector<uint8_t> finish() {
+    alignToByte();
+    return std::move(bytes_);
+  }
+  size_t size() const { return bytes_.size(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  uint64_t acc_ = 0;
+  int count_ = 0;  // bits waiting in acc_
+};
+
+using MsbBitWriter = BitWriter<true>;
+using LsbBitWriter = BitWriter<false>;
+
+}  // namespace vm

@@ -1,0 +1,27 @@
+#include <cctype>
+
+#include "io/file_types.h"
+#include "io/image_io.h"
+
+namespace vm {
+namespace {
+
+// The detail a format adds to its description (compression, version...), "" when none.
+std::string fileTypeDetail(const TIOParams& params) {
+  switch (params.FileType) {
+    default: return {};
+  }
+}
+
+}  // namespace
+
+std::string GetFileTypeStr(const TIOParams& params) {
+  const TIEFileFormatInfo* row = IEFileFormats().byCode(params.FileType);
+  if (!row) return {};
+  std::string extension = row->SuitableExtension;
+  for (auto& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+  const std::string detail = fileTypeDetail(params);
+  return row->FullName + " (" + extension + (detail.empty() ? "" : " " + detail) + ")";
+}
+
+}  // namespace vm

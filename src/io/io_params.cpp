@@ -1,0 +1,46 @@
+#include "io/io_params.h"
+
+#include "image/global_settings.h"
+
+namespace vm {
+
+TIOParamDefaults& IOParamDefaults() {
+  static TIOParamDefaults defaults;
+  return defaults;
+}
+
+void TIOParams::SetImageIndex(int v) { fImageIndex = v; }
+
+void TIOParams::SetImageCount(int v) { fImageCount = v; }
+
+void TIOParams::SetDpiX(int v) { fDpiX = v; }
+
+void TIOParams::SetDpiY(int v) { fDpiY = v; }
+
+void TIOParams::SetDefaultParams() {
+  FileName.clear();
+  FileType = 0;
+  BitsPerSample = 8;
+  SamplesPerPixel = 3;
+  NativePixelFormat = false;
+  Width = Height = 0;
+  OriginalWidth = OriginalHeight = 0;
+  SetDpiX(IEGlobalSettings().DefaultDPIX);
+  SetDpiY(IEGlobalSettings().DefaultDPIY);
+  SetImageIndex(0);
+  SetImageCount(0);
+  GetThumbnail = false;
+  GetMetaData = true;
+  IsResource = false;
+  ColorMap.clear();
+  Dict.clear();
+  EnableAdjustOrientation = IOParamDefaults().EnableAdjustOrientation;
+  defaultsPXM();
+}
+
+void TIOParams::ResetInfo() {
+  Dict.clear();
+  resetInfoPXM();
+}
+
+}  // namespace vm

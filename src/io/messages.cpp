@@ -1,0 +1,51 @@
+#include "io/messages.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace vm {
+namespace {
+
+struct MessageEntry {
+  int index;
+  const char* english;
+  const char* chinese;  // simplified; nullptr falls back to English
+};
+
+constexpr MessageEntry kMessages[] = {
+    {IEMSG_PREVIEW, "Preview", "预览"},
+    {IEMSG_ADVANCED, "Advanced", "高级"},
+    {IEMSG_COLORS, "Colors", "颜色"},
+    {IEMSG_WINDOWSVIDEO, "Windows Video", "Windows视频"},
+    {IEMSG_ALLGRAPHICS, "All Graphics Files", "一般图像文件"},
+    {IEMSG_ALLFILES, "All Files", "所有文件"},
+};
+
+}  // namespace
+
+TMsgLanguage systemMsgLanguage() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(var);
+    if (!value || !*value) continue;
+    std::string_view locale(value);
+    if (!locale.starts_with("zh")) return msEnglish;
+    // Traditional script regions; everything else Chinese is simplified.
+    if (locale.find("TW") != std::string_view::npos || locale.find("HK") != std::string_view::npos ||
+        locale.find("Hant") != std::string_view::npos)
+      return msChineseTraditionalBig5;
+    return msChinese;
+  }
+  return msEnglish;
+}
+
+std::string IEMessage(int index) {
+  TMsgLanguage language = IEGlobalSettings().MsgLanguage;
+  if (language == msSystem) language = systemMsgLanguage();
+  for (const auto& entry : kMessages) {
+    if (entry.index != index) continue;
+    return language == msChinese && entry.chinese ? entry.chinese : entry.english;
+  }
+  return {};
+}
+
+}  // namespace vm

@@ -1,0 +1,23 @@
+// The engine's message table: texts of its dialogs and captions by number, in the language
+// TIEGlobalSettings::MsgLanguage selects. English is the fallback for every entry.
+#pragma once
+
+#include <string>
+
+#include "image/global_settings.h"
+
+namespace vm {
+
+inline constexpr int IEMSG_PREVIEW = 0;
+inline constexpr int IEMSG_ADVANCED = 45;
+inline constexpr int IEMSG_COLORS = 57;
+inline constexpr int IEMSG_WINDOWSVIDEO = 123;
+inline constexpr int IEMSG_ALLGRAPHICS = 129;
+inline constexpr int IEMSG_ALLFILES = 130;
+
+// The text of entry `index` (empty when no language has it).
+std::string IEMessage(int index);
+// The language msSystem stands for, from the user's locale (LC_ALL, LC_MESSAGES, LANG).
+TMsgLanguage systemMsgLanguage();
+
+}  // namespace vm

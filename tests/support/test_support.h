@@ -1,0 +1,48 @@
+// Helpers shared by the tests: scratch folders, running outside tools, and bitmaps built
+// from small pixel tables.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/bitmap.h"
+
+namespace vm::test {
+
+// A fresh folder under the system temporary folder, removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct CommandResult {
+  int exitCode;
+  std::string output;  // standard output
+};
+// Runs a program with arguments (no shell), capturing its standard output.
+CommandResult run(const std::vector<std::string>& argv);
+
+// The vuemark-cli built with the tests.
+std::string cliPath();
+// The project's source folder (for resources and tests/data).
+std::filesystem::path sourceDir();
+// The shared conformance corpora.
+std::filesystem::path corpusDir();
+
+std::vector<uint8_t> readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// A bitmap of the given format with deterministic pseudo-random pixels.
+TIEBitmap noiseBitmap(int width, int height, TIEPixelFormat format, uint32_t seed = 1);
+// Whether two bitmaps have the same size, format and pixels (padding ignored).
+bool samePixels(const TIEBitmap& a, const TIEBitmap& b);
+
+}  // namespace vm::test
