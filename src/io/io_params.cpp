@@ -35,11 +35,25 @@ void TIOParams::SetDefaultParams() {
   ColorMap.clear();
   Dict.clear();
   EnableAdjustOrientation = IOParamDefaults().EnableAdjustOrientation;
+  defaultsTIFF();
+  defaultsGIF();
+  defaultsJPEG();
+  defaultsPNG();
+  defaultsBMP();
+  defaultsPCX();
+  defaultsTGA();
   defaultsPXM();
 }
 
 void TIOParams::ResetInfo() {
   Dict.clear();
+  resetInfoTIFF();
+  resetInfoGIF();
+  resetInfoJPEG();
+  resetInfoPNG();
+  resetInfoBMP();
+  resetInfoPCX();
+  resetInfoTGA();
   resetInfoPXM();
 }
 

@@ -9,6 +9,13 @@
 #include <vector>
 
 #include "image/pixel_format.h"
+#include "io/params/tiff_params.h"
+#include "io/params/gif_params.h"
+#include "io/params/jpeg_params.h"
+#include "io/params/png_params.h"
+#include "io/params/bmp_params.h"
+#include "io/params/pcx_params.h"
+#include "io/params/tga_params.h"
 #include "io/params/pxm_params.h"
 
 namespace vm {
@@ -20,7 +27,14 @@ struct TIOParamDefaults {
 };
 TIOParamDefaults& IOParamDefaults();
 
-class TIOParams : public PXMParamGroup {
+class TIOParams : public TIFFParamGroup,
+                  public GIFParamGroup,
+                  public JPEGParamGroup,
+                  public PNGParamGroup,
+                  public BMPParamGroup,
+                  public PCXParamGroup,
+                  public TGAParamGroup,
+                  public PXMParamGroup {
  public:
   TIOParams() { SetDefaultParams(); }
 

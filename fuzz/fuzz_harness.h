@@ -1,0 +1,32 @@
+// The body every fuzz target shares: load the input through one format's reader with a small
+// pixel budget, so that the reader's own checks fire before memory runs out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "image/exception.h"
+#include "image/global_settings.h"
+#include "io/file_types.h"
+#include "io/image_io.h"
+
+namespace vm {
+
+inline int fuzzLoad(const uint8_t* data, size_t size, int fileType) {
+  static const bool limited = [] {
+    IEGlobalSettings().MaxImagePixels = int64_t(1) << 22;
+    return true;
+  }();
+  (void)limited;
+  TIEBitmap bitmap;
+  TImageIO io(&bitmap);
+  TIEMemoryStream stream = TIEMemoryStream::View({data, size});
+  try {
+    io.LoadFromStream(stream, fileType);
+  } catch (const EIEException&) {
+    // Errors with a defined message are a valid outcome; anything else is a finding.
+  }
+  return 0;
+}
+
+}  // namespace vm
