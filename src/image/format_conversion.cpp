@@ -106,15 +106,19 @@ void convertRows(const TIEBitmap& src, TIEBitmap& dst) {
 
 }  // namespace
 
+void convertPixels(const TIEBitmap& src, TIEBitmap& dst) {
+  switch (dst.PixelFormat()) {
+    case ie1g: convertToBilevel(src, dst); break;
+    case ie8p: convertToPalette(src, dst); break;
+    default: convertRows(src, dst); break;
+  }
+}
+
 void convertPixelFormat(TIEBitmap& bitmap, TIEPixelFormat to) {
   TIEBitmap converted;
   converted.SetMinFileSize(bitmap.MinFileSize());
   if (!converted.Allocate(bitmap.Width(), bitmap.Height(), to)) throw EIEException("Not enough memory to convert the image");
-  switch (to) {
-    case ie1g: convertToBilevel(bitmap, converted); break;
-    case ie8p: convertToPalette(bitmap, converted); break;
-    default: convertRows(bitmap, converted); break;
-  }
+  convertPixels(bitmap, converted);
   auto alpha = bitmap.DetachAlphaChannel(false);
   bitmap.Assign(std::move(converted));
   if (alpha) bitmap.ReplaceAlphaChannel(std::move(alpha));
