@@ -93,6 +93,20 @@ uint8_t blend(int c, int bg, int a) {
   return uint8_t(bg + (d >= 0 ? (d + 127) / 255 : -((-d + 127) / 255)));
 }
 
+template <typename Pixel>
+bool isGreyPixel(const Pixel& c) {
+  return c.r == c.g && c.g == c.b;
+}
+
+template <typename Pixel>
+bool allPixelsGrey(const TIEBitmap& bitmap) {
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const auto* row = reinterpret_cast<const Pixel*>(bitmap.Scanline(y));
+    if (!std::all_of(row, row + bitmap.Width(), isGreyPixel<Pixel>)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TIEBitmap::TIEBitmap() : fMinFileSize(defaultMinFileSize()) {}
@@ -278,6 +292,16 @@ void TIEBitmap::SetPixels(int x, int y, TRGB value) {
     case ieCIELab: SetPixels_ieCIELab(x, y, rgbToLab(value)); break;
     case ie8p:
     case ienull: break;
+  }
+}
+
+bool TIEBitmap::IsGrayScale() const {
+  switch (fPixelFormat) {
+    case ie8p: return std::all_of(fRGBPalette.begin(), fRGBPalette.end(), isGreyPixel<TRGB>);
+    case ie24RGB: return allPixelsGrey<TRGB>(*this);
+    case ie32RGB: return allPixelsGrey<TRGBA>(*this);
+    case ie48RGB: return allPixelsGrey<TRGB48>(*this);
+    default: return true;
   }
 }
 

@@ -67,6 +67,11 @@ class TIEBitmap {
   void SetLocation(TIELocation v) { fLocation = v == ieTBitmap ? ieMemory : v; }
   TIEBitmapOrigin Origin() const { return fOrigin; }
   bool Full() const { return fFull; }
+  // Readers that write an alpha plane's rows directly clear it when a pixel is not opaque.
+  void SetFull(bool v) { fFull = v; }
+  // ie8p: every palette entry has three equal channels; ie24RGB, ie32RGB, ie48RGB: every
+  // pixel has; every other format counts as grey.
+  bool IsGrayScale() const;
   bool Modified() const { return fModified; }
   void SetModified(bool v) { fModified = v; }
   bool IsAlpha() const { return fIsAlpha; }

@@ -1,10 +1,12 @@
 #include "image/format_conversion.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "image/bitmap.h"
 #include "image/exception.h"
+#include "image/quantizer.h"
 #include "image/row_convert.h"
 
 namespace vm {
@@ -67,31 +69,6 @@ void convertToBilevel(const TIEBitmap& src, TIEBitmap& dst) {
   }
 }
 
-// Grey sources become an ie8p image over a grey ramp; colour reduction needs the quantizer.
-void convertToPalette(const TIEBitmap& src, TIEBitmap& dst) {
-  if (src.PixelFormat() == ie1g) {
-    dst.SetPalette(0, TRGB{0, 0, 0});
-    dst.SetPalette(1, TRGB{255, 255, 255});
-    dst.SetPaletteUsed(2);
-    RowContext ctx;
-    auto convert = directRowConverter(ie1g, ie8p);
-    for (int y = 0; y < src.Height(); ++y) convert(src.Scanline(y), dst.Scanline(y), src.Width(), ctx);
-    return;
-  }
-  if (src.PixelFormat() != ie8g && src.PixelFormat() != ie16g)
-    throw EIEException("Conversion of colour images to ie8p needs the colour quantizer");
-  for (int i = 0; i < 256; ++i) dst.SetPalette(i, TRGB{uint8_t(i), uint8_t(i), uint8_t(i)});
-  dst.SetPaletteUsed(256);
-  RowContext ctx;
-  for (int y = 0; y < src.Height(); ++y) {
-    if (src.PixelFormat() == ie8g) {
-      std::copy_n(src.Scanline(y), src.Width(), dst.Scanline(y));
-    } else {
-      directRowConverter(ie16g, ie8g)(src.Scanline(y), dst.Scanline(y), src.Width(), ctx);
-    }
-  }
-}
-
 void convertRows(const TIEBitmap& src, TIEBitmap& dst) {
   RowContext ctx;
   ctx.palette = src.PaletteBuffer();
@@ -102,6 +79,60 @@ void convertRows(const TIEBitmap& src, TIEBitmap& dst) {
   }
   RGBRowReader reader(src);
   for (int y = 0; y < src.Height(); ++y) rowFromRGB24(dst.PixelFormat(), reader.row(y), dst.Scanline(y), width, ctx);
+}
+
+// The quantizer reads ie24RGB, so other colour formats go through an ie24RGB copy.
+void quantizeToPalette(const TIEBitmap& src, TIEBitmap& dst) {
+  TIEBitmap rgbCopy;
+  if (src.PixelFormat() != ie24RGB) {
+    if (!rgbCopy.Allocate(src.Width(), src.Height(), ie24RGB)) throw EIEException("Not enough memory to convert the image");
+    convertRows(src, rgbCopy);
+  }
+  const TIEBitmap& rgb = src.PixelFormat() == ie24RGB ? src : rgbCopy;
+  std::array<TRGB, 256> palette{};
+  const TIEQuantizer quantizer(rgb, palette, src.PaletteUsed());
+  for (int i = 0; i < 256; ++i) dst.SetPalette(i, palette[i]);
+  dst.SetPaletteUsed(quantizer.FoundColors());
+  for (int y = 0; y < rgb.Height(); ++y) {
+    const TRGB* in = rgb.GetPPixels_ie24RGB(0, y);
+    uint8_t* out = dst.Scanline(y);
+    TRGB last = in[0];
+    int lastIndex = std::max(quantizer.GetRGBIndex(last), 0);
+    for (int x = 0; x < rgb.Width(); ++x) {
+      if (!(in[x] == last)) {
+        last = in[x];
+        lastIndex = std::max(quantizer.GetRGBIndex(last), 0);
+      }
+      out[x] = uint8_t(lastIndex);
+    }
+  }
+}
+
+// Bilevel and grey sources become an ie8p image over black and white or a grey ramp; every
+// other source gets a palette of PaletteUsed colours from the quantizer.
+void convertToPalette(const TIEBitmap& src, TIEBitmap& dst) {
+  RowContext ctx;
+  if (src.PixelFormat() == ie1g) {
+    dst.SetPalette(0, TRGB{0, 0, 0});
+    dst.SetPalette(1, TRGB{255, 255, 255});
+    dst.SetPaletteUsed(2);
+    auto convert = directRowConverter(ie1g, ie8p);
+    for (int y = 0; y < src.Height(); ++y) convert(src.Scanline(y), dst.Scanline(y), src.Width(), ctx);
+    return;
+  }
+  if (src.PixelFormat() == ie8g || src.PixelFormat() == ie16g) {
+    for (int i = 0; i < 256; ++i) dst.SetPalette(i, TRGB{uint8_t(i), uint8_t(i), uint8_t(i)});
+    dst.SetPaletteUsed(256);
+    for (int y = 0; y < src.Height(); ++y) {
+      if (src.PixelFormat() == ie8g) {
+        std::copy_n(src.Scanline(y), src.Width(), dst.Scanline(y));
+      } else {
+        directRowConverter(ie16g, ie8g)(src.Scanline(y), dst.Scanline(y), src.Width(), ctx);
+      }
+    }
+    return;
+  }
+  quantizeToPalette(src, dst);
 }
 
 }  // namespace
