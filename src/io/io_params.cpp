@@ -13,9 +13,15 @@ void TIOParams::SetImageIndex(int v) { fImageIndex = v; }
 
 void TIOParams::SetImageCount(int v) { fImageCount = v; }
 
-void TIOParams::SetDpiX(int v) { fDpiX = v; }
+void TIOParams::SetDpiX(int v) {
+  fDpiX = v;
+  EXIF_XResolution = v;
+}
 
-void TIOParams::SetDpiY(int v) { fDpiY = v; }
+void TIOParams::SetDpiY(int v) {
+  fDpiY = v;
+  EXIF_YResolution = v;
+}
 
 void TIOParams::SetDefaultParams() {
   FileName.clear();
@@ -25,8 +31,6 @@ void TIOParams::SetDefaultParams() {
   NativePixelFormat = false;
   Width = Height = 0;
   OriginalWidth = OriginalHeight = 0;
-  SetDpiX(IEGlobalSettings().DefaultDPIX);
-  SetDpiY(IEGlobalSettings().DefaultDPIY);
   SetImageIndex(0);
   SetImageCount(0);
   GetThumbnail = false;
@@ -43,6 +47,8 @@ void TIOParams::SetDefaultParams() {
   defaultsPCX();
   defaultsTGA();
   defaultsPXM();
+  SetDpiX(IEGlobalSettings().DefaultDPIX);  // after the groups: it sets the EXIF resolution too
+  SetDpiY(IEGlobalSettings().DefaultDPIY);
 }
 
 void TIOParams::ResetInfo() {

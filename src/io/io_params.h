@@ -23,7 +23,9 @@ namespace vm {
 // Engine-wide defaults copied into every parameter record by SetDefaultParams.
 struct TIOParamDefaults {
   bool EnableAdjustOrientation = false;
+  TIOJPEGDctMethod JPEG_DCTMethod = ioJPEG_ISLOW;
   int JPEG_Quality = 80;
+  TIOJPEGScale JPEG_Scale = ioJPEG_FULLSIZE;
 };
 TIOParamDefaults& IOParamDefaults();
 
