@@ -111,4 +111,11 @@ class BitWriter {
 using MsbBitWriter = BitWriter<true>;
 using LsbBitWriter = BitWriter<false>;
 
+// The byte with its bit order reversed (TIFF FillOrder 2 data).
+inline uint8_t reverseBits(uint8_t b) {
+  b = uint8_t((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = uint8_t((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
 }  // namespace vm

@@ -1,0 +1,251 @@
+#include "io/codecs/common/lzw.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vm {
+
+// --- the shared string table ---------------------------------------------------------------
+
+void LzwStringTable::resetLiterals(int literals, int byteLimit) {
+  for (int code = 0; code < literals; ++code) {
+    const uint8_t value = code < byteLimit && code < 256 ? uint8_t(code) : 0;
+    prefix_[code] = 0;
+    suffix_[code] = value;
+    first_[code] = value;
+    length_[code] = 1;
+  }
+}
+
+void LzwStringTable::write(int code, uint8_t* dst, size_t room) const {
+  size_t i = length_[code];
+  // Bytes past the room are walked over without being stored.
+  while (i > room) {
+    code = prefix_[code];
+    --i;
+  }
+  while (i > 0) {
+    dst[--i] = suffix_[code];
+    code = prefix_[code];
+  }
+}
+
+// --- GIF decoder ----------------------------------------------------------------------------
+
+GifLzwDecoder::GifLzwDecoder(int minCodeSize, int colorCount)
+    : minCodeSize_(minCodeSize), clear_(1 << minCodeSize), end_(clear_ + 1) {
+  table_.resetLiterals(clear_, std::clamp(colorCount, 1, 256));
+  reset();
+}
+
+void GifLzwDecoder::reset() {
+  codeSize_ = minCodeSize_ + 1;
+  nextFree_ = clear_ + 2;
+}
+
+GifLzwDecoder::Result GifLzwDecoder::decode(std::span<const uint8_t> codes, std::span<uint8_t> out) {
+  LsbBitReader bits(codes);
+  // Data that do not start with a clear code decode from the state a clear code gives.
+  reset();
+  int previous = -1;  // -1: the next code is the first after a clear code
+  bool afterClear = false;
+  const size_t cap = out.size();
+  size_t pos = 0;
+  for (;;) {
+    if (pos >= cap) return {Status::Full, pos};
+    if (bits.bitsLeft() < size_t(codeSize_)) return {Status::RanOut, pos};
+    const int code = int(bits.read(codeSize_));
+    if (code == clear_) {
+      reset();
+      previous = -1;
+      afterClear = true;
+      continue;
+    }
+    if (code == end_) {
+      const bool dataBehind = bits.bytePosition() < codes.size();
+      return {afterClear && dataBehind ? Status::Corrupt : Status::End, pos};
+    }
+    afterClear = false;
+    if (previous < 0) {
+      // The first string after a clear is a single index; a code the table does not hold yet
+      // counts as index 0.
+      previous = code < clear_ ? code : 0;
+      out[pos++] = table_.first(previous);
+      continue;
+    }
+    if (code < nextFree_) {
+      if (nextFree_ < kLzwMaxCodes) table_.add(nextFree_++, previous, table_.first(code));
+    } else if (code == nextFree_) {
+      table_.add(nextFree_++, previous, table_.first(previous));
+    } else {
+      return {Status::Corrupt, pos};
+    }
+    const size_t room = cap - pos;
+    table_.write(code, out.data() + pos, room);
+    pos += std::min<size_t>(table_.length(code), room);
+    previous = code;
+    if (nextFree_ == (1 << codeSize_) && codeSize_ < 12) ++codeSize_;
+  }
+}
+
+// --- TIFF decoder ---------------------------------------------------------------------------
+
+namespace {
+
+std::span<const uint8_t> reversedCopy(std::span<const uint8_t> data, bool reverse, std::vector<uint8_t>& copy) {
+  if (!reverse) return data;
+  copy.resize(data.size());
+  for (size_t i = 0; i < data.size(); ++i) copy[i] = reverseBits(data[i]);
+  return copy;
+}
+
+}  // namespace
+
+TiffLzwDecoder::TiffLzwDecoder(std::span<const uint8_t> data, bool reversedBits)
+    : bits_(reversedCopy(data, reversedBits, reversed_)) {
+  table_.resetLiterals(256, 256);
+  reset();
+}
+
+void TiffLzwDecoder::reset() {
+  width_ = 9;
+  nextFree_ = 258;
+  previous_ = -1;
+}
+
+size_t TiffLzwDecoder::read(std::span<uint8_t> out) {
+  size_t pos = std::min(out.size(), pendingEnd_ - pendingStart_);
+  std::memcpy(out.data(), pending_ + pendingStart_, pos);
+  pendingStart_ += pos;
+  while (pos < out.size() && !finished_) step(out, pos);
+  return pos;
+}
+
+void TiffLzwDecoder::step(std::span<uint8_t> out, size_t& pos) {
+  auto nextCode = [this]() -> int {
+    if (bits_.bitsLeft() < size_t(width_)) return -1;
+    return int(bits_.read(width_));
+  };
+  int code = nextCode();
+  if (code == 256) {
+    while (code == 256) {
+      reset();
+      code = nextCode();
+    }
+    if (code >= 258) return fail();  // nothing in the table yet
+  }
+  if (code < 0 || code == 257 || code > nextFree_) {
+    // The end code, the end of the data, or a code the table cannot hold yet: the data end.
+    finished_ = true;
+    return;
+  }
+  if (code == nextFree_ || previous_ >= 0) {
+    if (previous_ < 0) return fail();  // a new string with no string before it
+    if (nextFree_ >= kLzwMaxCodes) return fail();
+    const uint8_t byte = table_.first(code == nextFree_ ? previous_ : code);
+    table_.add(nextFree_++, previous_, byte);
+    if (nextFree_ + 1 >= (1 << width_) && width_ < 12) ++width_;  // early change
+  }
+  previous_ = code;
+  const size_t length = table_.length(code);
+  if (pos + length <= out.size()) {
+    table_.write(code, out.data() + pos, length);
+    pos += length;
+    return;
+  }
+  table_.write(code, pending_, length);
+  const size_t fits = out.size() - pos;
+  std::memcpy(out.data() + pos, pending_, fits);
+  pos += fits;
+  pendingStart_ = fits;
+  pendingEnd_ = length;
+}
+
+size_t decodeTiffLzw(std::span<const uint8_t> data, std::span<uint8_t> out, bool reversedBits) {
+  TiffLzwDecoder decoder(data, reversedBits);
+  return decoder.read(out);
+}
+
+// --- encoders --------------------------------------------------------------------------------
+
+template <bool MsbFirst>
+LzwEncoder<MsbFirst>::LzwEncoder(const Rules& rules)
+    : rules_(rules), keys_(kHashSize, -1), codes_(kHashSize, 0), width_(rules.initialWidth), nextFree_(rules.clear + 2) {
+  emit(rules_.clear);
+}
+
+template <bool MsbFirst>
+void LzwEncoder<MsbFirst>::emit(int code) {
+  out_.write(uint32_t(code), width_);
+}
+
+template <bool MsbFirst>
+void LzwEncoder<MsbFirst>::clearTable() {
+  std::fill(keys_.begin(), keys_.end(), -1);
+  emit(rules_.clear);
+  width_ = rules_.initialWidth;
+  nextFree_ = rules_.clear + 2;
+}
+
+template <bool MsbFirst>
+void LzwEncoder<MsbFirst>::encode(std::span<const uint8_t> data) {
+  size_t i = 0;
+  if (prefix_ < 0 && !data.empty()) prefix_ = data[i++];
+  int prefix = prefix_;
+  const int growAbove = rules_.earlyChange ? 0 : 1;
+  for (; i < data.size(); ++i) {
+    const int c = data[i];
+    const int32_t key = (c << 12) + prefix;
+    int slot = (c << 4) ^ prefix;
+    if (keys_[slot] == key) {
+      prefix = codes_[slot];
+      continue;
+    }
+    if (keys_[slot] >= 0) {
+      const int step = slot == 0 ? 1 : kHashSize - slot;
+      do {
+        slot -= step;
+        if (slot < 0) slot += kHashSize;
+      } while (keys_[slot] >= 0 && keys_[slot] != key);
+      if (keys_[slot] == key) {
+        prefix = codes_[slot];
+        continue;
+      }
+    }
+    emit(prefix);
+    prefix = c;
+    if (nextFree_ >= rules_.tableLimit) {
+      clearTable();
+      continue;
+    }
+    keys_[slot] = key;
+    codes_[slot] = uint16_t(nextFree_++);
+    if (nextFree_ > (1 << width_) - 1 + growAbove && width_ < 12) ++width_;
+  }
+  prefix_ = prefix;
+}
+
+template <bool MsbFirst>
+std::vector<uint8_t> LzwEncoder<MsbFirst>::finish() {
+  if (prefix_ >= 0) {
+    emit(prefix_);
+    // The decoder adds one more string on reading that code; the end code follows at the code
+    // size it then has.
+    const int growAbove = rules_.earlyChange ? 0 : 1;
+    if (nextFree_ < rules_.tableLimit && nextFree_ + 1 > (1 << width_) - 1 + growAbove && width_ < 12) ++width_;
+    prefix_ = -1;
+  }
+  emit(rules_.clear + 1);
+  return out_.finish();
+}
+
+template class LzwEncoder<false>;
+template class LzwEncoder<true>;
+
+GifLzwEncoder::GifLzwEncoder(int bitsPerPixel)
+    : LzwEncoder<false>(Rules{minimumCodeSize(bitsPerPixel) + 1, 1 << minimumCodeSize(bitsPerPixel), kLzwMaxCodes,
+                              false}) {}
+
+TiffLzwEncoder::TiffLzwEncoder() : LzwEncoder<true>(Rules{9, 256, 4094, true}) {}
+
+}  // namespace vm
