@@ -1,5 +1,6 @@
 #include "io/builtin_codecs.h"
 
+#include "io/codecs/jpeg/jpeg_format.h"
 #include "io/codecs/pnm/pnm_format.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
@@ -7,6 +8,10 @@
 namespace vm {
 
 void installBuiltinCodecs(FormatRegistry& registry) {
+  auto& jpeg = *registry.byCode(ioJPEG);
+  jpeg.ReadFunction = JPEGReadFunction;
+  jpeg.WriteFunction = JPEGWriteFunction;
+  jpeg.WritesPixelFormat = JPEGWritesPixelFormat;
   auto& pxm = *registry.byCode(ioPXM);
   pxm.ReadFunction = PXMReadStream;
   pxm.WriteFunction = PXMWriteStream;

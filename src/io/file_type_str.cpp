@@ -9,6 +9,10 @@ namespace {
 // The detail a format adds to its description (compression, version...), "" when none.
 std::string fileTypeDetail(const TIOParams& params) {
   switch (params.FileType) {
+    case ioJPEG: {
+      static const char* const kColorSpaces[] = {"", "Gray Scale", "YCbCr", "CMYK", "YCbCrK"};  // RGB: none
+      return kColorSpaces[params.JPEG_ColorSpace];
+    }
     default: return {};
   }
 }
