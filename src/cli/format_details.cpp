@@ -3,6 +3,22 @@
 #include "io/file_types.h"
 
 namespace vm::cli {
+namespace {
+
+using Details = std::vector<std::pair<std::string, std::string>>;
+
+void jpegDetails(const TIOParams& params, Details& details) {
+  static const char* const kColorSpaces[] = {"RGB", "grey", "YCbCr", "CMYK", "YCCK"};
+  details.emplace_back("colour space", kColorSpaces[params.JPEG_ColorSpace]);
+  details.emplace_back("progressive", params.JPEG_Progressive ? "yes" : "no");
+  details.emplace_back("exif", params.EXIF_HasEXIFData ? "yes" : "no");
+  if (params.EXIF_HasEXIFData) details.emplace_back("orientation", std::to_string(params.EXIF_Orientation));
+  if (!params.InputICCProfile.IsEmpty())
+    details.emplace_back("icc profile", std::to_string(params.InputICCProfile.Raw().size()) + " bytes");
+  if (params.JPEG_WarningTot > 0) details.emplace_back("warnings", std::to_string(params.JPEG_WarningTot));
+}
+
+}  // namespace
 
 std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& params) {
   std::vector<std::pair<std::string, std::string>> details;
@@ -10,6 +26,7 @@ std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& 
     case ioPXM:
       for (const auto& comment : params.PXM_Comments) details.emplace_back("comment", comment);
       break;
+    case ioJPEG: jpegDetails(params, details); break;
     default: break;
   }
   return details;
