@@ -9,9 +9,15 @@ TIOParamDefaults& IOParamDefaults() {
   return defaults;
 }
 
-void TIOParams::SetImageIndex(int v) { fImageIndex = v; }
+void TIOParams::SetImageIndex(int v) {
+  fImageIndex = v;
+  TIFF_ImageIndex = v;
+}
 
-void TIOParams::SetImageCount(int v) { fImageCount = v; }
+void TIOParams::SetImageCount(int v) {
+  fImageCount = v;
+  TIFF_ImageCount = v;
+}
 
 void TIOParams::SetDpiX(int v) {
   fDpiX = v;
@@ -40,6 +46,8 @@ void TIOParams::SetDefaultParams() {
   Dict.clear();
   EnableAdjustOrientation = IOParamDefaults().EnableAdjustOrientation;
   defaultsTIFF();
+  TIFF_EnableAdjustOrientation = IOParamDefaults().EnableAdjustOrientation;
+  TIFF_JPEGQuality = IOParamDefaults().JPEG_Quality;
   defaultsGIF();
   defaultsJPEG();
   defaultsPNG();

@@ -1,11 +1,79 @@
-// Parameters of the TIFF container and its compressions.
+// Parameters of the TIFF container and its compressions. A page's EXIF tags (orientation,
+// resolution, make, model, the EXIF and GPS directories) go to the EXIF_ fields, and its IPTC,
+// XMP, ICC and annotation blocks to the metadata fields the JPEG codec shares.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io/params/jpeg_params.h"
 
 namespace vm {
 
+enum TIOTIFFCompression {
+  ioTIFF_UNCOMPRESSED,
+  ioTIFF_CCITT1D,
+  ioTIFF_G3FAX1D,
+  ioTIFF_G3FAX2D,
+  ioTIFF_G4FAX,
+  ioTIFF_LZW,
+  ioTIFF_OLDJPEG,
+  ioTIFF_JPEG,
+  ioTIFF_PACKBITS,
+  ioTIFF_ZIP,
+  ioTIFF_DEFLATE,
+  ioTIFF_UNKNOWN,
+};
+
+enum TIOTIFFPhotometInterpret {
+  ioTIFF_WHITEISZERO,
+  ioTIFF_BLACKISZERO,
+  ioTIFF_RGB,
+  ioTIFF_RGBPALETTE,
+  ioTIFF_TRANSPMASK,
+  ioTIFF_CMYK,
+  ioTIFF_YCBCR,
+  ioTIFF_CIELAB,
+};
+
+enum TIOByteOrder { ioBigEndian, ioLittleEndian };
+
 struct TIFFParamGroup {
-  void defaultsTIFF() {}
-  void resetInfoTIFF() {}
+  // Reading options ---------------------------------------------------------------------------
+  int TIFF_ImageIndex = 0;  // page to load (set together with ImageIndex)
+  int TIFF_SubIndex = -1;   // 0 or more: load that entry of the page's SubIFDs instead
+  int TIFF_GetTile = -1;    // 0 or more: load only that tile of a tiled page
+  bool TIFF_EnableAdjustOrientation = false;
+
+  // What was read, or what to write ---------------------------------------------------------
+  int TIFF_ImageCount = 0;  // pages in the file (set together with ImageCount)
+  TIOTIFFCompression TIFF_Compression = ioTIFF_UNCOMPRESSED;
+  TIOTIFFPhotometInterpret TIFF_PhotometInterpret = ioTIFF_RGB;
+  int TIFF_PlanarConf = 1;
+  int TIFF_XPos = 0, TIFF_YPos = 0;
+  std::string TIFF_DocumentName, TIFF_ImageDescription, TIFF_PageName;
+  int TIFF_PageNumber = -1, TIFF_PageCount = -1;
+  int TIFF_NewSubfileType = 0;
+  int TIFF_FillOrder = 1;
+  TIOByteOrder TIFF_ByteOrder = ioLittleEndian;
+  bool TIFF_BigTIFF = false;
+  int TIFF_StripCount = 0;      // strips to write, 0: about 512 KB each
+  int TIFF_Orientation = 1;     // set together with EXIF_Orientation
+  int TIFF_JPEGQuality = 80;    // quality of JPEG compression
+  TIOJPEGColorspace TIFF_JPEGColorSpace = ioJPEG_YCbCr;
+  int TIFF_ZIPCompression = 1;  // Deflate level: 0 fastest, 1 default, 2 best
+  std::vector<uint8_t> TIFF_PhotoshopImageResources, TIFF_PhotoshopImageSourceData;
+
+  void defaultsTIFF() { *this = TIFFParamGroup{}; }
+  // Clears the page's metadata; the reading and writing options stay.
+  void resetInfoTIFF() {
+    TIFF_DocumentName.clear();
+    TIFF_ImageDescription.clear();
+    TIFF_PageName.clear();
+    TIFF_PhotoshopImageResources.clear();
+    TIFF_PhotoshopImageSourceData.clear();
+  }
 };
 
 }  // namespace vm
