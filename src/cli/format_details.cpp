@@ -27,6 +27,14 @@ std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& 
       for (const auto& comment : params.PXM_Comments) details.emplace_back("comment", comment);
       break;
     case ioJPEG: jpegDetails(params, details); break;
+    case ioPNG: {
+      const TRGB bg = params.PNG_Background;
+      details.emplace_back("interlaced", params.PNG_Interlaced ? "yes" : "no");
+      details.emplace_back("background", std::to_string(bg.r) + "," + std::to_string(bg.g) + "," + std::to_string(bg.b));
+      for (size_t i = 0; i < params.PNG_TextKeys.size() && i < params.PNG_TextValues.size(); ++i)
+        details.emplace_back("text", params.PNG_TextKeys[i] + ": " + params.PNG_TextValues[i]);
+      break;
+    }
     default: break;
   }
   return details;

@@ -1,6 +1,7 @@
 #include "io/builtin_codecs.h"
 
 #include "io/codecs/jpeg/jpeg_format.h"
+#include "io/codecs/png/png_format.h"
 #include "io/codecs/pnm/pnm_format.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
@@ -16,6 +17,11 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   pxm.ReadFunction = PXMReadStream;
   pxm.WriteFunction = PXMWriteStream;
   pxm.WritesPixelFormat = PXMWritesPixelFormat;
+
+  auto& png = *registry.byCode(ioPNG);
+  png.ReadFunction = PNGReadStream;
+  png.WriteFunction = PNGWriteStream;
+  png.WritesPixelFormat = PNGWritesPixelFormat;
 }
 
 }  // namespace vm

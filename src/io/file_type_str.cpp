@@ -13,6 +13,7 @@ std::string fileTypeDetail(const TIOParams& params) {
       static const char* const kColorSpaces[] = {"", "Gray Scale", "YCbCr", "CMYK", "YCbCrK"};  // RGB: none
       return kColorSpaces[params.JPEG_ColorSpace];
     }
+    case ioPNG: return params.PNG_Interlaced ? "Interlaced" : "";
     default: return {};
   }
 }
