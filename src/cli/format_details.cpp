@@ -35,6 +35,19 @@ std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& 
         details.emplace_back("text", params.PNG_TextKeys[i] + ": " + params.PNG_TextValues[i]);
       break;
     }
+    case ioGIF: {
+      static const char* const kDisposal[] = {"none", "keep", "background", "previous"};
+      details.emplace_back("screen", std::to_string(params.GIF_WinWidth) + " x " + std::to_string(params.GIF_WinHeight));
+      details.emplace_back("frame", std::to_string(params.GIF_ImageIndex) + " of " + std::to_string(params.GIF_ImageCount));
+      details.emplace_back("delay", std::to_string(params.GIF_DelayTime * 10) + " ms");
+      details.emplace_back("disposal", kDisposal[params.GIF_Action & 3]);
+      if (params.GIF_FlagTranspColor) {
+        const TRGB c = params.GIF_TranspColor;
+        details.emplace_back("transparent", std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
+      }
+      for (const auto& comment : params.GIF_Comments) details.emplace_back("comment", comment);
+      break;
+    }
     default: break;
   }
   return details;

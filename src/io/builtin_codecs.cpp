@@ -2,6 +2,7 @@
 
 #include "io/codecs/jpeg/jpeg_format.h"
 #include "io/codecs/png/png_format.h"
+#include "io/codecs/gif/gif_format.h"
 #include "io/codecs/pnm/pnm_format.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
@@ -13,6 +14,11 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   jpeg.ReadFunction = JPEGReadFunction;
   jpeg.WriteFunction = JPEGWriteFunction;
   jpeg.WritesPixelFormat = JPEGWritesPixelFormat;
+  auto& gif = *registry.byCode(ioGIF);
+  gif.ReadFunction = GIFReadStream;
+  gif.WriteFunction = GIFWriteStream;
+  gif.WritesPixelFormat = GIFWritesPixelFormat;
+
   auto& pxm = *registry.byCode(ioPXM);
   pxm.ReadFunction = PXMReadStream;
   pxm.WriteFunction = PXMWriteStream;

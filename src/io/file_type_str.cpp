@@ -14,6 +14,7 @@ std::string fileTypeDetail(const TIOParams& params) {
       return kColorSpaces[params.JPEG_ColorSpace];
     }
     case ioPNG: return params.PNG_Interlaced ? "Interlaced" : "";
+    case ioGIF: return params.GIF_Interlaced ? "Interlaced" : "";
     default: return {};
   }
 }

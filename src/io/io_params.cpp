@@ -12,11 +12,13 @@ TIOParamDefaults& IOParamDefaults() {
 void TIOParams::SetImageIndex(int v) {
   fImageIndex = v;
   TIFF_ImageIndex = v;
+  GIF_ImageIndex = v;
 }
 
 void TIOParams::SetImageCount(int v) {
   fImageCount = v;
   TIFF_ImageCount = v;
+  GIF_ImageCount = v;
 }
 
 void TIOParams::SetDpiX(int v) {

@@ -1,0 +1,126 @@
+#include "io/codecs/gif/gif_animation.h"
+
+#include "image/exception.h"
+#include "io/codecs/gif/gif_frame.h"
+
+namespace vm {
+
+bool GifAnimation::open(const std::filesystem::path& fileName) {
+  lastError_.clear();
+  composer_.reset();
+  composed_ = -1;
+  try {
+    ownedStream_ = std::make_unique<TIEFileStream>(fileName, TIEFileStream::Mode::Read);
+  } catch (const EIEException& e) {
+    lastError_ = e.what();
+    return false;
+  }
+  stream_ = ownedStream_.get();
+  return scan();
+}
+
+bool GifAnimation::scan() {
+  composer_.reset();
+  composed_ = -1;
+  if (!stream_ || !indexGifFile(*stream_, index_)) {
+    if (lastError_.empty()) lastError_ = "not a GIF file";
+    return false;
+  }
+  return true;
+}
+
+void GifAnimation::describe(int k, TIOParams& params) const {
+  setGifScreenParams(index_.screen, params);
+  params.GIF_Comments = index_.comments;
+  params.SetImageCount(frameCount());
+  if (k >= 0 && k < frameCount()) setGifFrameParams(index_.screen, index_.frames[size_t(k)], params);
+}
+
+bool GifAnimation::start(int k, TIOParams& params, TProgressRec& progress) const {
+  describe(k, params);
+  if (k >= 0 && k < frameCount()) return true;
+  progress.fail(frameCount() == 0 ? "the file holds no image" : "the file has no frame " + std::to_string(k));
+  return false;
+}
+
+// Frame k's indices into indices_ (left empty for a frame without pixels).
+bool GifAnimation::decode(int k, const TIOParams& params, TProgressRec& progress) {
+  const GifFrame& frame = index_.frames[size_t(k)];
+  indices_.clear();
+  switch (checkGifFrame(*stream_, frame)) {
+    case GifFrameCheck::Empty: return true;
+    case GifFrameCheck::OverLimit: progress.failOverLimit(frame.width, frame.height); return false;
+    case GifFrameCheck::Implausible:
+      progress.fail("frame " + std::to_string(k) + " is larger than the data behind it");
+      return false;
+    case GifFrameCheck::Ok: break;
+  }
+  if (!decodeGifFrame(*stream_, frame, index_.screen, params, indices_)) {
+    progress.fail("the image data of frame " + std::to_string(k) + " are damaged");
+    return false;
+  }
+  return true;
+}
+
+bool GifAnimation::composeUpTo(int k, const TIOParams& params, TProgressRec& progress) {
+  if (k < composed_) {
+    composer_.reset();
+    composed_ = -1;
+  }
+  for (int j = composed_ + 1; j <= k; ++j) {
+    if (!decode(j, params, progress)) return false;
+    const GifFrame& frame = index_.frames[size_t(j)];
+    if (!composer_.draw(index_.screen, frame, indices_.empty() ? nullptr : indices_.data())) {
+      composer_.reset();
+      composed_ = -1;
+      progress.failOverLimit(std::max(index_.screen.width, frame.width), std::max(index_.screen.height, frame.height));
+      return false;
+    }
+    composed_ = j;
+    progress.report(j * 100 / (k + 1));
+    if (progress.aborted()) return false;
+  }
+  return true;
+}
+
+bool GifAnimation::frame(int k, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress) {
+  if (!start(k, params, progress)) return false;
+  const GifFrame& frame = index_.frames[size_t(k)];
+  if (frameCount() == 1) return rawFrame(k, bitmap, params, progress);
+  if (!composeUpTo(k, params, progress)) return false;
+  // The composed picture covers the whole screen.
+  bitmap.Assign(composer_.canvas());
+  bitmap.SetPixelFormat(gifFramePixelFormat(index_.screen, frame, params.NativePixelFormat));
+  params.GIF_Action = ioGIF_DrawBackground;
+  params.GIF_XPos = params.GIF_YPos = 0;
+  params.Width = params.OriginalWidth = bitmap.Width();
+  params.Height = params.OriginalHeight = bitmap.Height();
+  return true;
+}
+
+bool GifAnimation::frame(int k, TIEBitmap& bitmap, TIOParams* params) {
+  lastError_.clear();
+  TIOParams own;
+  bool aborting = false;
+  TProgressRec progress;
+  progress.Aborting = &aborting;
+  progress.ErrorText = &lastError_;
+  return frame(k, bitmap, params ? *params : own, progress) && !aborting;
+}
+
+bool GifAnimation::rawFrame(int k, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress) {
+  if (!start(k, params, progress)) return false;
+  const GifFrame& frame = index_.frames[size_t(k)];
+  if (!decode(k, params, progress)) return false;
+  if (indices_.empty()) {
+    progress.fail("frame " + std::to_string(k) + " has no pixels");
+    return false;
+  }
+  if (!gifFrameToBitmap(index_.screen, frame, indices_, params.NativePixelFormat, bitmap)) {
+    progress.failOverLimit(frame.width, frame.height);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vm
