@@ -14,6 +14,7 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   jpeg.ReadFunction = JPEGReadFunction;
   jpeg.WriteFunction = JPEGWriteFunction;
   jpeg.WritesPixelFormat = JPEGWritesPixelFormat;
+
   auto& gif = *registry.byCode(ioGIF);
   gif.ReadFunction = GIFReadStream;
   gif.WriteFunction = GIFWriteStream;

@@ -41,7 +41,8 @@ struct IndexedImage {
 
 bool opaque(const TIEBitmap* alpha, int x, int y) { return !alpha || alpha->Scanline(y)[x] == 255; }
 
-// 1 bit, no transparency: the bitmap's bits with the palette black, white.
+// 1 bit: the bitmap's bits with the palette black, white. With an alpha plane the file has 2
+// bits: entries 0 and 1 as before, 3 for the transparent pixels.
 void indexBilevel(const TIEBitmap& bitmap, const TIOParams& params, IndexedImage& out) {
   std::unique_ptr<TIEBitmap> converted;
   const TIEBitmap* bits = &bitmap;
@@ -50,11 +51,15 @@ void indexBilevel(const TIEBitmap& bitmap, const TIOParams& params, IndexedImage
     converted->SetPixelFormat(ie1g);
     bits = converted.get();
   }
-  out.palette = {TRGB{0, 0, 0}, TRGB{255, 255, 255}};
+  out.palette.assign(size_t(1) << out.bits, TRGB{0, 0, 0});
+  out.palette[1] = TRGB{255, 255, 255};
+  const TIEBitmap* alpha = bitmap.AlphaChannelOpt();
+  if (alpha) out.transparentIndex = 3;
   const int w = bitmap.Width();
   for (int y = 0; y < bitmap.Height(); ++y) {
     const uint8_t* row = bits->Scanline(y);
-    for (int x = 0; x < w; ++x) out.indices[size_t(y) * w + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+    uint8_t* dst = out.indices.data() + size_t(y) * w;
+    for (int x = 0; x < w; ++x) dst[x] = opaque(alpha, x, y) ? (row[x >> 3] >> (7 - (x & 7))) & 1 : 3;
   }
   out.backgroundIndex = nearestEntry(out.palette, 2, params.GIF_Background);
   out.colorKeyIndex = nearestEntry(out.palette, 2, params.GIF_TranspColor);
@@ -169,14 +174,15 @@ void GIFWriteStream(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOPar
   IndexedImage image;
   image.bits = std::clamp(IOParams.BitsPerSample, 1, 8);
   // Transparency needs an entry of its own: a 1-bit image with alpha is written at 2 bits.
-  if (image.bits == 1 && Bitmap.HasAlphaChannel()) image.bits = 2;
+  const bool bilevel = image.bits == 1;
+  if (bilevel && Bitmap.HasAlphaChannel()) image.bits = 2;
   image.indices.resize(size_t(Bitmap.Width()) * size_t(Bitmap.Height()));
-  if (image.bits == 1) {
+  if (bilevel) {
     indexBilevel(Bitmap, IOParams, image);
   } else {
     indexColors(Bitmap, IOParams, image);
-    if (image.transparentIndex >= 0) IOParams.GIF_FlagTranspColor = true;
   }
+  if (image.transparentIndex >= 0) IOParams.GIF_FlagTranspColor = true;
   Progress.report(30);
 
   ByteWriter out;
