@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "image/geometry_types.h"
+
 namespace vm {
 
 enum TMsgLanguage { msSystem, msEnglish, msChinese, msChineseTraditionalBig5 };
@@ -29,8 +31,15 @@ struct TIEGlobalSettings {
   std::filesystem::path CMYKProfile;
 
   int MaxImageEMFSize = 8000;
+  // Geometry: the filter used where a caller asks for "the default" (and the fallback of
+  // rfBilinear and rfBicubic for formats they do not serve), the rotation edge mode, and the
+  // worker threads of the resampler: at most ImageProcMaxThreads, and one thread for images
+  // of fewer than ImageProcThreadsMinSize pixels. DefaultCoresCount -1: ask the system.
+  TResampleFilter DefaultResampleFilter = rfFastLinear;
+  TIEAntialiasMode DefaultRotateAntiAlias = ierFast;
   int ImageProcMaxThreads = 4;
   int ImageProcThreadsMinSize = 65536;
+  int DefaultCoresCount = -1;
 
   // Pixel data larger than this many bytes lives in a memory-mapped temporary file instead of
   // main memory. -1: the total physical memory divided by 1.1 (32 MB when unknown).
