@@ -1,0 +1,233 @@
+// Vector kernels of the separable resampler for 8-bit samples (ie24RGB, ie8g), compiled for
+// each instruction set Highway targets and chosen at run time.
+//
+// Samples are widened to single precision. Every weight of the integer-weighted filters is a
+// whole number and every partial sum stays below 2^24, so the sums are exact and the output
+// equals the integer arithmetic: trunc(sum / weight sum) is taken as trunc((sum + 1/4) x
+// (1 / weight sum)), whose error stays far below the 1/4 margin for any weight sum up to 6000.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "proc/plane.h"
+#include "proc/separable.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "proc/separable_simd.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace vm {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET == HWY_SCALAR
+// Processors without vectors of four floats take the plain kernels.
+void ResampleU8(const TIEBitmap& src, TIEBitmap& dst, const FilterAxis& x, const FilterAxis& y,
+                RowProgress* progress) {
+  resampleSeparableScalar(src, dst, x, y, progress);
+}
+#else
+using DF = hn::ScalableTag<float>;
+using DI = hn::Rebind<int32_t, DF>;
+using DU8 = hn::Rebind<uint8_t, DF>;
+using D4 = hn::FixedTag<float, 4>;
+
+template <class D>
+HWY_INLINE hn::Vec<hn::Rebind<int32_t, D>> Finish(D d, hn::Vec<D> sum, float scale, FilterAxis::Output output) {
+  const hn::Rebind<int32_t, D> di;
+  if (output == FilterAxis::Output::Quotient)
+    return hn::ConvertTo(di, hn::Mul(hn::Add(hn::Max(sum, hn::Zero(d)), hn::Set(d, 0.25f)), hn::Set(d, scale)));
+  return hn::NearestInt(hn::Mul(sum, hn::Set(d, scale)));
+}
+
+// Adds the 128-bit blocks of a vector together: the four lanes of one pixel.
+template <class D>
+HWY_INLINE hn::Vec<D4> SumBlocks(D d, hn::Vec<D> v) {
+  if constexpr (hn::MaxLanes(D()) <= 4) {
+    return v;
+  } else {
+    const hn::Half<D> dh;
+    return SumBlocks(dh, hn::Add(hn::LowerHalf(dh, v), hn::UpperHalf(dh, v)));
+  }
+}
+
+// The horizontal pass: each source row widened to floats over the positions its lists read
+// (four lanes per pixel for colour, one per sample for grey), and each output sample a dot
+// product of whole vectors with the list's weights spread to the same layout.
+class HorizontalPass {
+ public:
+  HorizontalPass(const FilterAxis& x, int channels, int srcWidth)
+      : x_(x), channels_(channels), srcWidth_(srcWidth), lanesPerPixel_(channels == 3 ? 4 : 1) {
+    const DF df;
+    const int lanes = int(hn::Lanes(df));
+    const int pixelsPerVector = lanes / lanesPerPixel_;
+    groups_ = (x.taps + pixelsPerVector - 1) / pixelsPerVector;
+    stride_ = size_t(groups_) * size_t(lanes);
+    weights_.assign(size_t(x.outCount) * stride_, 0.0f);
+    for (int i = 0; i < x.outCount; ++i)
+      for (int k = 0; k < x.taps; ++k)
+        for (int l = 0; l < lanesPerPixel_; ++l)
+          weights_[size_t(i) * stride_ + size_t(k * lanesPerPixel_ + l)] = x.weightsOf(i)[k];
+    const size_t positions = size_t(x.highest - x.lowest + 1);
+    rowFloats_ = (positions + size_t(groups_ * pixelsPerVector)) * size_t(lanesPerPixel_);
+  }
+
+  size_t rowFloats() const { return rowFloats_; }
+
+  void run(const uint8_t* in, float* row, uint8_t* out) const {
+    widen(in, row);
+    const DF df;
+    const size_t lanes = hn::Lanes(df);
+    for (int i = 0; i < x_.outCount; ++i) {
+      const float* px = row + size_t(x_.first[size_t(i)] - x_.lowest) * size_t(lanesPerPixel_);
+      const float* w = &weights_[size_t(i) * stride_];
+      auto acc0 = hn::Zero(df), acc1 = hn::Zero(df);
+      int g = 0;
+      for (; g + 1 < groups_; g += 2) {
+        acc0 = hn::MulAdd(hn::LoadU(df, px + g * lanes), hn::LoadU(df, w + g * lanes), acc0);
+        acc1 = hn::MulAdd(hn::LoadU(df, px + (g + 1) * lanes), hn::LoadU(df, w + (g + 1) * lanes), acc1);
+      }
+      if (g < groups_) acc0 = hn::MulAdd(hn::LoadU(df, px + g * lanes), hn::LoadU(df, w + g * lanes), acc0);
+      const auto sum = hn::Add(acc0, acc1);
+      if (channels_ == 3) {
+        const D4 d4;
+        const hn::Rebind<uint8_t, D4> d4u8;
+        // Four bytes are stored; the fourth lands on the next pixel (or the row's slack).
+        hn::StoreU(hn::DemoteTo(d4u8, Finish(d4, SumBlocks(df, sum), x_.scale[size_t(i)], x_.output)), d4u8,
+                   out + size_t(i) * 3);
+      } else {
+        const hn::CappedTag<float, 1> d1;
+        const hn::Rebind<uint8_t, decltype(d1)> d1u8;
+        const auto total = hn::Set(d1, hn::GetLane(hn::SumOfLanes(df, sum)));
+        hn::StoreU(hn::DemoteTo(d1u8, Finish(d1, total, x_.scale[size_t(i)], x_.output)), d1u8, out + i);
+      }
+    }
+  }
+
+ private:
+  // Source pixels at the unmirrored positions lowest..highest, zero beyond.
+  void widen(const uint8_t* in, float* row) const {
+    float* p = row;
+    for (int pos = x_.lowest; pos <= x_.highest; ++pos) {
+      const uint8_t* s = in + size_t(mirrorIndex(pos, srcWidth_)) * size_t(channels_);
+      for (int ch = 0; ch < channels_; ++ch) *p++ = s[ch];
+      if (lanesPerPixel_ == 4) *p++ = 0;
+    }
+    std::fill(p, row + rowFloats_, 0.0f);
+  }
+
+  const FilterAxis& x_;
+  int channels_, srcWidth_, lanesPerPixel_;
+  int groups_ = 0;
+  size_t stride_ = 0, rowFloats_ = 0;
+  std::vector<float> weights_;
+};
+
+// One destination row from `taps` work rows: every byte is the weighted sum of the bytes
+// above it, four vectors at a time so that the sums do not wait on each other.
+void VerticalRow(const uint8_t* const* rows, const float* w, int taps, float scale, FilterAxis::Output output,
+                 uint8_t* out, size_t bytes) {
+  const DF df;
+  const DI di;
+  const DU8 du8;
+  const size_t n = hn::Lanes(df);
+  auto column = [&](size_t b) {
+    auto acc = hn::Zero(df);
+    for (int k = 0; k < taps; ++k)
+      acc = hn::MulAdd(hn::Set(df, w[k]), hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(du8, rows[k] + b))), acc);
+    return hn::DemoteTo(du8, Finish(df, acc, scale, output));
+  };
+  size_t b = 0;
+  for (; b + 4 * n <= bytes; b += 4 * n) {
+    auto a0 = hn::Zero(df), a1 = hn::Zero(df), a2 = hn::Zero(df), a3 = hn::Zero(df);
+    for (int k = 0; k < taps; ++k) {
+      const auto wk = hn::Set(df, w[k]);
+      const uint8_t* r = rows[k] + b;
+      a0 = hn::MulAdd(wk, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(du8, r))), a0);
+      a1 = hn::MulAdd(wk, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(du8, r + n))), a1);
+      a2 = hn::MulAdd(wk, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(du8, r + 2 * n))), a2);
+      a3 = hn::MulAdd(wk, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(du8, r + 3 * n))), a3);
+    }
+    hn::StoreU(hn::DemoteTo(du8, Finish(df, a0, scale, output)), du8, out + b);
+    hn::StoreU(hn::DemoteTo(du8, Finish(df, a1, scale, output)), du8, out + b + n);
+    hn::StoreU(hn::DemoteTo(du8, Finish(df, a2, scale, output)), du8, out + b + 2 * n);
+    hn::StoreU(hn::DemoteTo(du8, Finish(df, a3, scale, output)), du8, out + b + 3 * n);
+  }
+  for (; b + n <= bytes; b += n) hn::StoreU(column(b), du8, out + b);
+  if (b < bytes) {
+    // The work rows have slack past their end; the destination row does not.
+    HWY_ALIGN uint8_t tail[HWY_MAX_BYTES];
+    hn::StoreU(column(b), du8, tail);
+    std::memcpy(out + b, tail, bytes - b);
+  }
+}
+
+// Destination rows [begin, end): source rows are filtered into a ring of work rows as the
+// window of the vertical lists moves down. A window is `taps` consecutive positions, so they
+// never share a slot; each slot remembers its position and is filtered again only when a
+// window needs another one there.
+void ResampleBand(const TIEBitmap& src, TIEBitmap& dst, const FilterAxis& x, const FilterAxis& y,
+                  const HorizontalPass& horizontal, int begin, int end, RowProgress* progress) {
+  const int channels = src.ChannelCount();
+  const size_t bytes = size_t(x.outCount) * size_t(channels);
+  const size_t rowBytes = bytes + HWY_MAX_BYTES + 4;
+  const int taps = y.taps;
+  std::vector<uint8_t> ring(size_t(taps) * rowBytes, 0);
+  std::vector<int> held(size_t(taps), std::numeric_limits<int>::min());
+  std::vector<float> widened(horizontal.rowFloats());
+  std::vector<const uint8_t*> window(ring.size() ? size_t(taps) : 0);
+
+  for (int row = begin; row < end; ++row) {
+    const int first = y.first[size_t(row)];
+    for (int k = 0; k < taps; ++k) {
+      const int pos = first + k;
+      const size_t slot = size_t(((pos % taps) + taps) % taps);
+      uint8_t* work = &ring[slot * rowBytes];
+      if (held[slot] != pos) {
+        horizontal.run(src.Scanline(mirrorIndex(pos, src.Height())), widened.data(), work);
+        held[slot] = pos;
+      }
+      window[size_t(k)] = work;
+    }
+    VerticalRow(window.data(), y.weightsOf(row), taps, y.scale[size_t(row)], y.output, dst.Scanline(row), bytes);
+    if (progress) progress->add();
+  }
+}
+
+void ResampleU8(const TIEBitmap& src, TIEBitmap& dst, const FilterAxis& x, const FilterAxis& y,
+                RowProgress* progress) {
+  const HorizontalPass horizontal(x, src.ChannelCount(), src.Width());
+  const int threads = workerThreadsFor(int64_t(src.Width()) * src.Height());
+  // One consecutive band per thread: the rows two bands share are filtered twice, so fewer,
+  // longer bands cost less.
+  const int band = (y.outCount + threads - 1) / threads;
+  parallelFor(y.outCount, threads, band,
+              [&](int begin, int end) { ResampleBand(src, dst, x, y, horizontal, begin, end, progress); });
+}
+#endif
+
+}  // namespace HWY_NAMESPACE
+}  // namespace vm
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace vm {
+
+HWY_EXPORT(ResampleU8);
+
+void resampleSeparable(const TIEBitmap& src, TIEBitmap& dst, const FilterAxis& x, const FilterAxis& y,
+                       RowProgress* progress) {
+  if (src.BitCount() / src.ChannelCount() != 8) {
+    resampleSeparableScalar(src, dst, x, y, progress);
+    return;
+  }
+  if (!allocateLike(dst, src, x.outCount, y.outCount)) return;
+  HWY_DYNAMIC_DISPATCH(ResampleU8)(src, dst, x, y, progress);
+  dst.Changed();
+}
+
+}  // namespace vm
+#endif
