@@ -30,9 +30,16 @@ struct PixelPattern {
   bool white = false;
 };
 
+// Trunc(value), with NaN and values beyond the 32-bit range (whose conversion C++ leaves
+// undefined) mapped to 0 and the nearest end.
+int64_t truncated(double value) {
+  if (!(value == value)) return 0;
+  return int64_t(std::clamp(value, -2147483648.0, 4294967295.0));
+}
+
 PixelPattern patternFor(TIEPixelFormat format, double value) {
   PixelPattern p;
-  const int64_t raw = int64_t(value);
+  const int64_t raw = truncated(value);
   const TRGB colour = colorToRGB(TColor(raw));
   const bool whiteColour = (TColor(raw) & 0xFFFFFF) == 0xFFFFFF;
   switch (format) {
@@ -85,6 +92,17 @@ PixelPattern patternFor(TIEPixelFormat format, double value) {
     case ienull: break;
   }
   return p;
+}
+
+// Copies `count` bits of a 1-bit row; right to left when the two runs overlap that way.
+void copyBits(const uint8_t* src, int srcX, uint8_t* dst, int dstX, int count, bool rightToLeft) {
+  for (int i = 0; i < count; ++i) {
+    const int k = rightToLeft ? count - 1 - i : i;
+    const int sx = srcX + k, dx = dstX + k;
+    const uint8_t bit = uint8_t(0x80 >> (dx & 7));
+    const bool on = src[sx >> 3] & (0x80 >> (sx & 7));
+    dst[dx >> 3] = on ? dst[dx >> 3] | bit : dst[dx >> 3] & uint8_t(~bit);
+  }
 }
 
 // a = 255 keeps the pixel, a = 0 gives the background; rounded to the nearest.
@@ -315,7 +333,12 @@ void TIEBitmap::CopyPaletteTo(TIEBitmap& Dest) const {
 TIEBitmap* TIEBitmap::AlphaChannel() {
   if (fIsAlpha) return nullptr;
   if (!fAlphaChannel) {
-    fAlphaChannel = CreateAsAlphaChannel(fWidth, fHeight, fLocation);
+    // The plane follows its owner's storage threshold, so a huge image keeps it on disk too.
+    auto alpha = std::make_unique<TIEBitmap>();
+    alpha->fIsAlpha = true;
+    alpha->fMinFileSize = fMinFileSize;
+    if (alpha->Allocate(fWidth, fHeight, ie8g)) alpha->Fill(255);
+    fAlphaChannel = std::move(alpha);
     Changed();
   }
   return fAlphaChannel.get();
@@ -445,16 +468,19 @@ void TIEBitmap::CopyRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int Ds
   RectHeight = std::min({RectHeight, fHeight - SrcY, Dest.fHeight - DstY});
   if (RectWidth <= 0 || RectHeight <= 0) return;
 
-  if (Dest.fPixelFormat == fPixelFormat && fPixelFormat != ie1g) {
-    const size_t bytes = size_t(RectWidth) * size_t(fBitCount / 8);
-    for (int y = 0; y < RectHeight; ++y)
-      std::memmove(Dest.GetSegment(DstY + y, DstX, RectWidth), GetSegment(SrcY + y, SrcX, RectWidth), bytes);
-  } else if (Dest.fPixelFormat == ie1g && fPixelFormat == ie1g) {
-    for (int y = 0; y < RectHeight; ++y)
-      for (int x = 0; x < RectWidth; ++x) Dest.SetPixels_ie1g(DstX + x, DstY + y, GetPixels_ie1g(SrcX + x, SrcY + y));
-  } else {
-    for (int y = 0; y < RectHeight; ++y)
+  // Within one bitmap, a rectangle moved down is copied from its bottom row up so that no
+  // source row is overwritten before it is read.
+  const bool upwards = &Dest == this && DstY > SrcY;
+  for (int i = 0; i < RectHeight; ++i) {
+    const int y = upwards ? RectHeight - 1 - i : i;
+    if (Dest.fPixelFormat == fPixelFormat && fPixelFormat != ie1g) {
+      std::memmove(Dest.GetSegment(DstY + y, DstX, RectWidth), GetSegment(SrcY + y, SrcX, RectWidth),
+                   size_t(RectWidth) * size_t(fBitCount / 8));
+    } else if (Dest.fPixelFormat == ie1g && fPixelFormat == ie1g) {
+      copyBits(Scanline(SrcY + y), SrcX, Dest.Scanline(DstY + y), DstX, RectWidth, &Dest == this && DstX > SrcX);
+    } else {
       for (int x = 0; x < RectWidth; ++x) Dest.SetPixels(DstX + x, DstY + y, GetPixels(SrcX + x, SrcY + y));
+    }
   }
 
   if (CopyAlpha && !Dest.fIsAlpha) {
@@ -511,9 +537,11 @@ void TIEBitmap::fillRow(uint8_t* row, int x1, int x2, double value) const {
 
 void TIEBitmap::Fill(double Value) {
   if (IsEmpty()) return;
-  fillRow(Scanline(0), 0, fWidth - 1, Value);
+  const PixelPattern pattern = patternFor(fPixelFormat, Value);
+  if (fBitCount <= 8) std::memset(Scanline(0), pattern.bytes[0], size_t(fRowLen));  // padding bits too
+  else fillRow(Scanline(0), 0, fWidth - 1, Value);
   for (int y = 1; y < fHeight; ++y) std::memcpy(Scanline(y), Scanline(0), size_t(fRowLen));
-  fFull = patternFor(fPixelFormat, Value).white;
+  fFull = pattern.white;
 }
 
 void TIEBitmap::FillRect(int x1, int y1, int x2, int y2, double Value) {
