@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/save_options.h"
 #include "image/bitmap.h"
+#include "io/format_detect.h"
 #include "io/image_io.h"
 
 namespace vm::cli {
@@ -41,6 +42,11 @@ int runConvert(const std::vector<std::string>& args) {
     }
   }
   if (files.size() != 2) return usage("needs an input and an output file");
+  // A convert that cannot write its output stops before it reads a large input.
+  if (!writerForName(files[1])) {
+    std::fprintf(stderr, "vuemark-cli: %s: no writer for this file name's extension\n", files[1].c_str());
+    return kWriteFailed;
+  }
 
   TIEBitmap bitmap;
   TImageIO io(&bitmap);

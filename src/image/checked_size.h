@@ -30,8 +30,9 @@ inline std::optional<uint64_t> paddedRowBytes(uint64_t width, unsigned bitCount,
   return (*bits + alignmentBits - 1) / alignmentBits * (alignmentBits / 8);
 }
 
-// Whether an image of width x height pixels is positive and within the global pixel budget
-// (TIEGlobalSettings::MaxImagePixels). Readers call it before they allocate from a header.
+// Whether an image of width x height pixels is positive, has sides that fit a bitmap (32-bit)
+// and lies within the global pixel budget (TIEGlobalSettings::MaxImagePixels). Readers call it
+// before they allocate from a header.
 bool withinPixelBudget(int64_t width, int64_t height);
 
 }  // namespace vm

@@ -68,7 +68,11 @@ struct FirstDirectory {
   bool dngVersion = false;  // 50706, BYTE x 4
   int64_t photometric = -1;
   bool hasSubIFDs = false, hasExifPrivate = false;  // 330, 37398
+  bool hdPhoto = false;  // the HD Photo magic instead of TIFF's
+  int hdPhotoTags = 0;   // how many of the five HD Photo tags are present
 };
+
+bool isHdPhotoTag(uint16_t tag) { return tag == 48256 || tag == 48257 || tag == 48129 || tag == 48320 || tag == 48321; }
 
 FirstDirectory readFirstDirectory(Probe& p) {
   FirstDirectory dir;
@@ -80,7 +84,9 @@ FirstDirectory readFirstDirectory(Probe& p) {
   auto u64 = [&] { return little ? r.u64le() : r.u64be(); };
   const uint16_t magic = u16();
   const bool big = magic == 43;
-  if (magic != 42 && !big) return dir;
+  // HD Photo files carry a TIFF-shaped header with a magic of their own.
+  dir.hdPhoto = little && magic == 0x01BC;
+  if (magic != 42 && !big && !dir.hdPhoto) return dir;
   uint64_t offset;
   if (big) {
     if (u16() != 8 || u16() != 0) return dir;
@@ -118,7 +124,7 @@ FirstDirectory readFirstDirectory(Probe& p) {
       case 330: dir.hasSubIFDs = true; break;
       case 37398: dir.hasExifPrivate = true; break;
       case 50706: dir.dngVersion = type == 1 && n == 4; break;
-      default: break;
+      default: dir.hdPhotoTags += isHdPhotoTag(tag); break;
     }
   }
   dir.readable = r.ok();
@@ -169,11 +175,13 @@ int detect(Probe& p) {
   if (s > 14 && p.at(0, "BM")) return ioBMP;
   if (s > 128 && p.byte(0) == 0x0A && p.byte(1) <= 5) return ioPCX;
   if (s > 12 && p.at(0, std::string_view("TIFF\0", 5))) return ioTIFF;
-  if (s > 20) {
+  if (s > 8) {
     const FirstDirectory dir = readFirstDirectory(p);
-    if (dir.readable && dir.hasWidth && dir.hasHeight && !looksLikeCameraRaw(dir)) return isRawContainer(p) ? ioRAW : ioTIFF;
+    if (p.at(0, "II") && dir.readable && dir.hdPhotoTags == 5) return ioHDP;
+    if (s > 20 && dir.readable && !dir.hdPhoto && dir.hasWidth && dir.hasHeight && !looksLikeCameraRaw(dir))
+      return isRawContainer(p) ? ioRAW : ioTIFF;
   }
-  if (s > 8 && p.at(0, "\x89PNG")) return ioPNG;
+  if (s > 8 && p.at(0, "\x89PNG\r\n\x1A\n")) return ioPNG;
   if (p.at(128, "DICM")) return ioDICOM;
   if (isIconDirectory(p, 1)) return ioICO;
   if (isIconDirectory(p, 2)) return ioCUR;
@@ -186,6 +194,7 @@ int detect(Probe& p) {
   if (isWindowsMetafile(p)) return ioWMF;
   if (p.u32le(0) == 1 && p.at(40, " EMF")) return ioEMF;
   if (p.at(0, "8BPS")) return ioPSD;
+  if (p.at(0, "IEV") && p.byte(3) >= 49 && p.byte(3) <= 87) return ioIEV;
   if (p.at(0, "IELAYERSFILE1")) return ioLYR;
   if (!isRawContainer(p))
     for (size_t i = 0; i < 150; ++i)
@@ -245,7 +254,11 @@ bool listHas(std::string_view list, std::string_view item) {
 
 int detectFormat(TIEStream& stream) {
   Probe probe(stream);
-  return detect(probe);
+  try {
+    return detect(probe);
+  } catch (const std::exception&) {
+    return ioUnknown;  // a probe that raises ends detection without a format
+  }
 }
 
 int FormatOfFile(const std::filesystem::path& fileName, FormatOfFileMode mode) {
@@ -281,6 +294,12 @@ int saveFormatOfName(const std::filesystem::path& fileName) {
     if (listHas(rule.extensions, ext)) return rule.fileType;
   if (const auto* raw = IEFileFormats().byCode(ioRAW); raw && listHas(raw->Extensions, ext)) return ioRAW;
   return ioUnknown;
+}
+
+const TIEFileFormatInfo* writerForName(const std::filesystem::path& fileName) {
+  if (const auto* row = IEFileFormats().byCode(saveFormatOfName(fileName)); row && row->WriteFunction) return row;
+  const auto* row = IEFileFormats().byExtension(upperExtension(fileName));
+  return row && row->WriteFunction ? row : nullptr;
 }
 
 }  // namespace vm

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "io/format_registry.h"
 #include "io/stream.h"
 
 namespace vm {
@@ -22,5 +23,8 @@ int FormatOfFile(const std::filesystem::path& fileName, FormatOfFileMode mode);
 
 // The format a file name saves in, by its extension (0 when none).
 int saveFormatOfName(const std::filesystem::path& fileName);
+// The registry row whose writer saves a file name: the save table's format, else a format
+// added from outside that claims the extension; nullptr when no writer takes the name.
+const TIEFileFormatInfo* writerForName(const std::filesystem::path& fileName);
 
 }  // namespace vm

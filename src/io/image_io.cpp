@@ -207,12 +207,13 @@ bool TImageIO::SaveToFile(const std::filesystem::path& FileName, int ImageFormat
   fLastError.clear();
   if (FileName.empty()) return fail("no file name");
   if (!fBitmap || fBitmap->IsEmpty()) return fail("no image to save");
-  const int code = ImageFormat > 0 ? ImageFormat : saveFormatOfName(FileName);
-  const TIEFileFormatInfo* format = IEFileFormats().byCode(code);
+  const TIEFileFormatInfo* format = ImageFormat > 0 ? IEFileFormats().byCode(ImageFormat) : writerForName(FileName);
   if (!format || !format->WriteFunction) {
+    const int code = ImageFormat > 0 ? ImageFormat : saveFormatOfName(FileName);
     return fail(code == ioUnknown ? "no image format has the extension of \"" + FileName.filename().string() + "\""
                                   : "no writer for " + describe(code));
   }
+  const int code = format->FileType;
   FinishGuard guard([this] { finish(); });
   fAborting = true;
   SafeFileWriter writer(FileName);  // raises "Cannot create file" with Aborting set

@@ -31,7 +31,7 @@ TMsgLanguage systemMsgLanguage() {
     if (!locale.starts_with("zh")) return msEnglish;
     // Traditional script regions; everything else Chinese is simplified.
     if (locale.find("TW") != std::string_view::npos || locale.find("HK") != std::string_view::npos ||
-        locale.find("Hant") != std::string_view::npos)
+        locale.find("MO") != std::string_view::npos || locale.find("Hant") != std::string_view::npos)
       return msChineseTraditionalBig5;
     return msChinese;
   }

@@ -1,6 +1,9 @@
 // Saving without ever damaging the file being replaced: the data goes to a temporary file in
 // the same folder, which replaces the target by a rename only once it is complete and flushed.
-// Until Commit the target is untouched; a writer destroyed without Commit removes its file.
+// Until Commit the target is untouched. The temporary file has no name while it is written
+// (O_TMPFILE; it gets one only for the moment of the rename), so neither a failed save nor a
+// crashed process leaves it behind; where the file system cannot do that, a named file is
+// used and removed when the writer is destroyed without Commit.
 #pragma once
 
 #include <filesystem>
@@ -19,14 +22,17 @@ class SafeFileWriter {
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
   TIEStream& Stream() { return *stream_; }
-  // Flushes, gives the file the target's permissions and renames it over the target.
-  // Returns false (and removes the temporary file) when anything fails.
+  // Flushes, gives the file the target's permissions (a new file those a new file gets) and
+  // renames it over the target. Returns false when anything fails; the target is then as it was.
   bool Commit();
 
  private:
+  bool giveName();
+
   std::filesystem::path target_;
-  std::filesystem::path temp_;
+  std::filesystem::path temp_;  // the temporary file's name while it has one
   std::unique_ptr<TIEFileStream> stream_;
+  bool anonymous_ = false;
   bool committed_ = false;
 };
 

@@ -33,6 +33,16 @@ TIEFileStream::TIEFileStream(const std::filesystem::path& path, Mode mode) {
   }
 }
 
+TIEFileStream::TIEFileStream(int descriptor) {
+  file_ = ::fdopen(descriptor, "w+b");
+  if (!file_) {
+    const int err = errno;
+    ::close(descriptor);
+    throw EIEException(std::string("Cannot create file. ") + std::strerror(err));
+  }
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+}
+
 TIEFileStream::~TIEFileStream() {
   if (file_) std::fclose(file_);
 }

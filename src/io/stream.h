@@ -37,6 +37,9 @@ class TIEFileStream : public TIEStream {
  public:
   enum class Mode { Read, Create };
   TIEFileStream(const std::filesystem::path& path, Mode mode);
+  // Writes to a new, empty file the caller opened for reading and writing; the stream owns
+  // and closes the descriptor.
+  explicit TIEFileStream(int descriptor);
   ~TIEFileStream() override;
   TIEFileStream(const TIEFileStream&) = delete;
   TIEFileStream& operator=(const TIEFileStream&) = delete;
@@ -51,6 +54,7 @@ class TIEFileStream : public TIEStream {
   // Flushes the buffers and the file's data to the disk; false when any write failed.
   bool Flush();
   bool Close();
+  int Descriptor() const { return file_ ? fileno(file_) : -1; }
 
  private:
   std::FILE* file_ = nullptr;

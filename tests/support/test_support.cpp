@@ -57,12 +57,12 @@ CommandResult run(const std::vector<std::string>& argv) {
 
 std::string cliPath() {
   const char* cli = std::getenv("VM_CLI");
-  return cli ? cli : "vuemark-cli";
+  return cli ? cli : VM_DEFAULT_CLI;
 }
 
 std::filesystem::path sourceDir() {
   const char* dir = std::getenv("VM_SOURCE_DIR");
-  return dir ? dir : ".";
+  return dir ? dir : VM_DEFAULT_SOURCE_DIR;
 }
 
 std::filesystem::path corpusDir() { return sourceDir() / ".." / "shared" / "corpus"; }
@@ -80,6 +80,34 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> imageMagickRGB(const std::filesystem::path& file, int depth) {
+  const auto result = run({"/usr/bin/convert", file.string(), "-depth", std::to_string(depth), "rgb:-"});
+  if (result.exitCode != 0) return {};
+  return std::vector<uint8_t>(result.output.begin(), result.output.end());
+}
+
+std::vector<uint8_t> rgbBytes(const TIEBitmap& bitmap, int depth) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      if (depth == 8) {
+        const TRGB c = bitmap.GetPixels(x, y);
+        out.insert(out.end(), {c.r, c.g, c.b});
+        continue;
+      }
+      uint16_t words[3];
+      if (bitmap.PixelFormat() == ie48RGB) {
+        const TRGB48 c = bitmap.GetPixels_ie48RGB(x, y);
+        words[0] = c.r, words[1] = c.g, words[2] = c.b;
+      } else {
+        words[0] = words[1] = words[2] = bitmap.GetPixels_ie16g(x, y);
+      }
+      for (uint16_t w : words) out.insert(out.end(), {uint8_t(w >> 8), uint8_t(w)});
+    }
+  }
+  return out;
 }
 
 TIEBitmap noiseBitmap(int width, int height, TIEPixelFormat format, uint32_t seed) {

@@ -40,6 +40,14 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// The pixels of an image file as ImageMagick (/usr/bin/convert) decodes them: r, g, b samples
+// row by row from the top, `depth` 8 or 16 bits each (16-bit samples big-endian). Empty when
+// it cannot read the file.
+std::vector<uint8_t> imageMagickRGB(const std::filesystem::path& file, int depth = 8);
+// A bitmap's pixels in the same form: 8 bits through GetPixels; 16 bits from the words of an
+// ie48RGB or ie16g bitmap.
+std::vector<uint8_t> rgbBytes(const TIEBitmap& bitmap, int depth = 8);
+
 // A bitmap of the given format with deterministic pseudo-random pixels.
 TIEBitmap noiseBitmap(int width, int height, TIEPixelFormat format, uint32_t seed = 1);
 // Whether two bitmaps have the same size, format and pixels (padding ignored).
