@@ -18,18 +18,28 @@ namespace vm {
 
 class PnmTokenizer {
  public:
-  // comments: where "#" comments go (trimmed), or nullptr to drop them.
-  PnmTokenizer(TIEStream& stream, std::vector<std::string>* comments) : stream_(stream), comments_(comments) {}
+  // comments: where "#" comments go (trimmed), or nullptr to drop them. At most
+  // kMaxComments comments of kMaxCommentLength bytes are kept; the rest is skipped.
+  // byteLimit: the stream ends for the tokenizer after that many bytes (probes stay short).
+  PnmTokenizer(TIEStream& stream, std::vector<std::string>* comments, int64_t byteLimit = INT64_MAX)
+      : stream_(stream), comments_(comments), bytesLeft_(byteLimit) {}
   // The next token, or nothing at the end of the stream.
   std::optional<std::string> next();
-  // The next token as a non-negative decimal number, -1 when it is not one (or overflows),
-  // nothing at the end of the stream.
+  // The next token as a non-negative decimal number: -1 when it is not one, INT64_MAX when
+  // it has too many digits; nothing at the end of the stream.
   std::optional<int64_t> nextNumber();
   int tokensRead() const { return tokens_; }
 
+  static constexpr size_t kMaxComments = 1000;
+  static constexpr size_t kMaxCommentLength = 4096;
+
  private:
+  int readByte() { return bytesLeft_-- > 0 ? stream_.ReadByte() : -1; }
+  void readComment();
+
   TIEStream& stream_;
   std::vector<std::string>* comments_;
+  int64_t bytesLeft_;
   int tokens_ = 0;
   int pending_ = -1;  // a "#" that ended the last token
 };

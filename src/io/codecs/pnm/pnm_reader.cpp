@@ -1,8 +1,10 @@
 // Reads PBM, PGM and PPM files, text and binary, 8 and 16 bits.
 //
 // Samples are scaled to the bitmap's range with Trunc(v / max x 255) (x 65535 for the native
-// 16-bit formats); samples above the maximum count as the maximum. A file that ends early
-// loads what it holds: missing samples are 0 (white in a bitmap, black otherwise).
+// 16-bit formats); samples above the maximum count as the maximum, and a maximum of 0 or
+// above 65535 is refused. A file that ends early loads what it holds and the load succeeds:
+// the missing samples are 0, as if the file went on with zeros (white in a bitmap, where the
+// file's 0 is white; black in grey and colour images).
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -69,7 +71,7 @@ class PnmReader {
 
   void readPlainBits(int width) {
     if (!allocate(ie1g)) return;
-    for (int y = 0; y < height(); ++y) std::memset(bitmap_.Scanline(y), 0, size_t(bitmap_.RowLen()));
+    bitmap_.Fill(1);  // pixels the file does not reach stay white, as a sample "0" would make them
     int c = 0;
     for (int y = 0; y < height() && c >= 0; ++y) {
       for (int x = 0; x < width;) {

@@ -1,5 +1,6 @@
 // Writes portable anymaps. The kind follows the parameters and the bitmap, not the file name:
 // bilevel (P4), grey (P5, 8 bits), or colour (P6, 8 or 16 bits).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,9 +23,19 @@ PnmKind chooseKind(const TIEBitmap& bitmap, const TIOParams& params) {
   return PnmKind::Colour8;
 }
 
+// The header: "P6 ", each comment as "\n# text\n", then "width height max\n". A comment
+// with line breaks becomes one comment line per line, so that it cannot end the comment early
+// and corrupt the header.
 std::string header(PnmKind kind, const TIEBitmap& bitmap, const TIOParams& params) {
   std::string text = kind == PnmKind::Bits ? "P4 " : kind == PnmKind::Grey8 ? "P5 " : "P6 ";
-  for (const auto& comment : params.PXM_Comments) text += "\n# " + comment + "\n";
+  for (const auto& comment : params.PXM_Comments) {
+    size_t start = 0;
+    do {
+      const size_t end = std::min(comment.find_first_of("\r\n", start), comment.size());
+      text += "\n# " + comment.substr(start, end - start) + "\n";
+      start = end + 1;
+    } while (start < comment.size());
+  }
   text += std::to_string(bitmap.Width()) + " " + std::to_string(bitmap.Height());
   if (kind != PnmKind::Bits) text += kind == PnmKind::Grey8 || kind == PnmKind::Colour8 ? " 255" : " 65535";
   return text + "\n";
