@@ -4,6 +4,7 @@
 #include "io/codecs/png/png_format.h"
 #include "io/codecs/gif/gif_format.h"
 #include "io/codecs/pnm/pnm_format.h"
+#include "io/codecs/tiff/tiff_codec.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
 
@@ -19,6 +20,11 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   gif.ReadFunction = GIFReadStream;
   gif.WriteFunction = GIFWriteStream;
   gif.WritesPixelFormat = GIFWritesPixelFormat;
+
+  auto& tiff = *registry.byCode(ioTIFF);
+  tiff.ReadFunction = TIFFReadFunction;
+  tiff.WriteFunction = TIFFWriteFunction;
+  tiff.WritesPixelFormat = TIFFWritesPixelFormat;
 
   auto& pxm = *registry.byCode(ioPXM);
   pxm.ReadFunction = PXMReadStream;
