@@ -1,0 +1,157 @@
+// The undo and redo history of TImageProc: saving states, stepping back and forth between the
+// two lists, and restoring.
+#include "proc/image_proc.h"
+
+#include <algorithm>
+
+namespace vm {
+
+std::unique_ptr<TIEUndoData> TImageProc::captureState(TIEUndoSource source) const {
+  auto data = std::make_unique<TIEUndoData>();
+  if (source == ieuImage) {
+    if (!fIEBitmap || fIEBitmap->Width() < 2 || fIEBitmap->Height() < 2) return nullptr;
+    data->Image = TIEImageState::Save(*fIEBitmap, fUndoLocation == ieFile);
+    if (!data->Image) return nullptr;
+  } else {
+    if (!OnWriteUndoState) return nullptr;
+    data->Stream = OnWriteUndoState(source);
+  }
+  return data;
+}
+
+bool TImageProc::storeState(TIEUndoStore& store, const std::string& caption, TIEUndoSource source, int operation) {
+  if (fUndoLimit == 0) return false;
+  auto data = captureState(source);
+  if (!data) return false;
+  while (store.Count() >= fUndoLimit) store.ClearAt(0);
+  store.Add(std::move(data), source, operation, -1);
+  if (!caption.empty()) store.SetCaptions(store.Count() - 1, caption);
+  return true;
+}
+
+void TImageProc::SaveUndo(TIEUndoSource Source, bool ClearRedo) { SaveUndo("", Source, ClearRedo, 0); }
+
+void TImageProc::SaveUndo(const std::string& Caption, TIEUndoSource Source, bool ClearRedo, int Operation) {
+  saveUndoState(Caption, Source, ClearRedo, Operation);
+}
+
+bool TImageProc::saveUndoState(const std::string& caption, TIEUndoSource source, bool clearRedo, int operation) {
+  if (fUndoLimit == 0 || (source == ieuImage && !fIEBitmap)) return false;
+  const bool stored = storeState(fUndo, caption, source, operation);
+  if (stored && clearRedo) ClearAllRedo();
+  if (OnSaveUndo) OnSaveUndo(this, source);
+  return stored;
+}
+
+void TImageProc::SaveUndoCaptioned(const std::string& Caption, TIEUndoSource Source) {
+  SaveUndo(Caption, Source, false, 0);
+}
+
+void TImageProc::SaveRedo(TIEUndoSource Source) { SaveRedo("", Source); }
+
+void TImageProc::SaveRedo(const std::string& Caption, TIEUndoSource Source) { storeState(fRedo, Caption, Source, 0); }
+
+void TImageProc::SaveRedoCaptioned(const std::string& Caption, TIEUndoSource Source) { SaveRedo(Caption, Source); }
+
+void TImageProc::UndoAt(int Position, bool AutoRedo) { stepBack(fUndo, fRedo, Position, AutoRedo, true); }
+
+void TImageProc::RedoAt(int Position, bool AutoUndo) { stepBack(fRedo, fUndo, Position, AutoUndo, false); }
+
+// Undo (from = undo list) and redo (from = redo list) are mirror images: the state `position`
+// below the most recent one is restored; with moveStates, the current image and the data of
+// the states stepped over go to the other list, each with the description of the edit it
+// re-does, and the states stepped back over leave `from`.
+void TImageProc::stepBack(TIEUndoStore& from, TIEUndoStore& to, int position, bool moveStates, bool isUndo) {
+  if (!fIEBitmap) return;
+  const int n = from.Count();
+  if (position < 0 || position >= n) return;
+  const int target = n - 1 - position;
+
+  if (moveStates) {
+    for (int k = n - 1; k >= target; --k) {
+      bool added = true;
+      if (k == n - 1) {
+        // The current image, which re-does the most recent edit stepped back over.
+        added = isUndo ? storeState(fRedo, "", from.GetUndoSources(k), 0)
+                       : saveUndoState("", from.GetUndoSources(k), false, 0);
+      } else {
+        to.Add(from.TakeObject(k + 1), from.GetUndoSources(k), 0, -1);
+      }
+      if (!added) continue;
+      const int last = to.Count() - 1;
+      to.SetCaptions(last, from.GetCaptions(k));
+      to.SetLayerIndexes(last, from.GetLayerIndexes(k));
+      to.SetUndoOperations(last, from.GetUndoOperations(k));
+      to.SetMViewIndexes(last, from.GetMViewIndexes(k));
+    }
+  }
+
+  const TIEUndoStoreInfo info = *from.Info(target);
+  const TIEUndoData* data = from.GetUndoObjects(target);
+  // The states stepped back over leave the list even when the restore fails.
+  auto settle = [&] {
+    if (!moveStates) return;
+    for (int k = n - 1; k >= target; --k) from.ClearAt(k);
+    imageChanged(2);
+  };
+  try {
+    bool handled = false;
+    if (OnUndoRedo) OnUndoRedo(this, isUndo, info.Source, data, info.MViewIndex, handled);
+    if (!handled) restoreState(info.Source, data);
+  } catch (...) {
+    settle();
+    throw;
+  }
+  settle();
+}
+
+void TImageProc::restoreState(TIEUndoSource source, const TIEUndoData* data) {
+  if (!data) return;
+  if (source == ieuImage) {
+    if (!data->Image || !data->Image->Restore(*fIEBitmap)) return;
+    fIEBitmap->Changed();
+    imageChanged(1);
+  } else if (OnReadUndoState) {
+    OnReadUndoState(source, data->Stream);
+  }
+}
+
+void TImageProc::UndoRect(int x1, int y1, int x2, int y2) {
+  if (!fIEBitmap || UndoCount() == 0) return;
+  const TIEUndoData* data = fUndo.GetUndoObjects(UndoCount() - 1);
+  if (fUndo.GetUndoSources(UndoCount() - 1) != ieuImage || !data || !data->Image) return;
+  TIEBitmap saved;
+  if (!data->Image->Restore(saved)) return;
+  const int left = std::min(x1, x2), top = std::min(y1, y2);
+  const int right = std::max(x1, x2), bottom = std::max(y1, y2);
+  saved.CopyRectTo(*fIEBitmap, left, top, left, top, right - left + 1, bottom - top + 1, saved.HasAlphaChannel());
+  fIEBitmap->Changed();
+  imageChanged(1);
+}
+
+namespace {
+
+bool infoAt(const TIEUndoStore& store, int index, TIEUndoSource& source, int& operation, std::string& caption,
+                   int& viewIndex) {
+  const TIEUndoStoreInfo* info = store.Info(store.Count() - 1 - index);
+  if (!info) return false;
+  source = info->Source;
+  operation = info->Operation;
+  caption = info->Caption;
+  viewIndex = info->MViewIndex >= 0 ? info->MViewIndex : info->LayerIndex;
+  return true;
+}
+
+}  // namespace
+
+bool TImageProc::GetUndoInfo(int index, TIEUndoSource& UndoSource, int& UndoOperation, std::string& UndoCaption,
+                             int& UndoIndex) const {
+  return infoAt(fUndo, index, UndoSource, UndoOperation, UndoCaption, UndoIndex);
+}
+
+bool TImageProc::GetRedoInfo(int index, TIEUndoSource& RedoSource, int& RedoOperation, std::string& RedoCaption,
+                             int& RedoIndex) const {
+  return infoAt(fRedo, index, RedoSource, RedoOperation, RedoCaption, RedoIndex);
+}
+
+}  // namespace vm
