@@ -11,6 +11,7 @@ inline constexpr int kOk = 0;
 inline constexpr int kUsage = 1;
 inline constexpr int kReadFailed = 2;
 inline constexpr int kWriteFailed = 3;
+inline constexpr int kProcessFailed = 4;
 
 int runInfo(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);

@@ -1,9 +1,12 @@
+// vuemark-cli convert IN OUT [options]: load (a page of) IN, run the image steps in the order
+// given, save OUT in the format its extension names.
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/convert_steps.h"
 #include "cli/save_options.h"
 #include "image/bitmap.h"
 #include "io/format_detect.h"
@@ -12,6 +15,10 @@
 namespace vm::cli {
 namespace {
 
+constexpr const char* kConvertUsage =
+    "usage: vuemark-cli convert IN OUT [--page N] [--rotate DEG] [--flip h|v] [--crop X,Y,W,H]\n"
+    "                           [--resize WxH|W|xH|P%] [--filter NAME]\n";
+
 std::optional<int> parseInt(const std::string& text) {
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -19,58 +26,76 @@ std::optional<int> parseInt(const std::string& text) {
   return value;
 }
 
-int usage(const char* why) {
-  std::fprintf(stderr, "vuemark-cli convert: %s\nusage: vuemark-cli convert IN OUT [--page N]\n", why);
+int usage(const std::string& why) {
+  std::fprintf(stderr, "vuemark-cli convert: %s\n%s", why.c_str(), kConvertUsage);
   return kUsage;
+}
+
+struct ConvertRequest {
+  std::vector<std::string> files;
+  int page = 0;
+};
+
+bool load(TImageIO& io, const std::string& file, int page) {
+  try {
+    io.Params().SetImageIndex(page);
+    if (io.LoadFromFileAuto(file)) return true;
+    std::fprintf(stderr, "vuemark-cli: %s: %s\n", file.c_str(), io.LastError().c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vuemark-cli: %s\n", e.what());
+  }
+  return false;
+}
+
+bool save(TImageIO& io, TIEBitmap& bitmap, const std::string& file) {
+  try {
+    applySaveOptionsForName(file, bitmap, io.Params());
+    if (io.SaveToFile(file)) return true;
+    std::fprintf(stderr, "vuemark-cli: %s: %s\n", file.c_str(), io.LastError().c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vuemark-cli: %s\n", e.what());
+  }
+  return false;
 }
 
 }  // namespace
 
 int runConvert(const std::vector<std::string>& args) {
-  std::vector<std::string> files;
-  int page = 0;
+  ConvertRequest request;
+  ConvertSteps steps;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--page") {
-      auto value = i + 1 < args.size() ? parseInt(args[i + 1]) : std::nullopt;
-      if (!value || *value < 0) return usage("--page needs a page number from 0");
-      page = *value;
-      ++i;
-    } else if (args[i].starts_with("--")) {
-      return usage(("unknown option " + args[i]).c_str());
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--")) {
+      request.files.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= args.size()) return usage(arg + " needs a value");
+    const std::string& value = args[++i];
+    if (arg == "--page") {
+      const auto page = parseInt(value);
+      if (!page || *page < 0) return usage("--page needs a page number from 0");
+      request.page = *page;
+    } else if (ConvertSteps::takes(arg)) {
+      if (auto why = steps.add(arg, value)) return usage(*why);
     } else {
-      files.push_back(args[i]);
+      return usage("unknown option " + arg);
     }
   }
-  if (files.size() != 2) return usage("needs an input and an output file");
+  if (request.files.size() != 2) return usage("needs an input and an output file");
   // A convert that cannot write its output stops before it reads a large input.
-  if (!writerForName(files[1])) {
-    std::fprintf(stderr, "vuemark-cli: %s: no writer for this file name's extension\n", files[1].c_str());
+  if (!writerForName(request.files[1])) {
+    std::fprintf(stderr, "vuemark-cli: %s: no writer for this file name's extension\n", request.files[1].c_str());
     return kWriteFailed;
   }
 
   TIEBitmap bitmap;
   TImageIO io(&bitmap);
-  try {
-    io.Params().SetImageIndex(page);
-    if (!io.LoadFromFileAuto(files[0])) {
-      std::fprintf(stderr, "vuemark-cli: %s: %s\n", files[0].c_str(), io.LastError().c_str());
-      return kReadFailed;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vuemark-cli: %s\n", e.what());
-    return kReadFailed;
+  if (!load(io, request.files[0], request.page)) return kReadFailed;
+  if (auto why = steps.applyAll(bitmap)) {
+    std::fprintf(stderr, "vuemark-cli: %s: %s\n", request.files[0].c_str(), why->c_str());
+    return kProcessFailed;
   }
-  try {
-    applySaveOptionsForName(files[1], bitmap, io.Params());
-    if (!io.SaveToFile(files[1])) {
-      std::fprintf(stderr, "vuemark-cli: %s: %s\n", files[1].c_str(), io.LastError().c_str());
-      return kWriteFailed;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "vuemark-cli: %s\n", e.what());
-    return kWriteFailed;
-  }
-  return kOk;
+  return save(io, bitmap, request.files[1]) ? kOk : kWriteFailed;
 }
 
 }  // namespace vm::cli

@@ -8,10 +8,12 @@ namespace {
 
 constexpr const char* kUsageText =
     "usage: vuemark-cli info FILE...\n"
-    "       vuemark-cli convert IN OUT [--page N]\n"
+    "       vuemark-cli convert IN OUT [--page N] [--rotate DEG] [--flip h|v] [--crop X,Y,W,H]\n"
+    "                               [--resize WxH|W|xH|P%] [--filter NAME]\n"
     "\n"
     "info     describes each image: format, size, pixel format, resolution, pages\n"
-    "convert  reads IN and writes OUT in the format OUT's extension names\n";
+    "convert  reads IN and writes OUT in the format OUT's extension names; rotates (clockwise\n"
+    "         for positive degrees), flips, crops and resizes in the order given\n";
 
 }  // namespace
 
