@@ -4,7 +4,7 @@
 set -euo pipefail
 build=${1:-build/release}
 cli="$build/src/cli/vuemark-cli"
-input=${FILE:-resources/sample.ppm}
+input=${FILE:-resources/sample.png}
 out_dir="$build/run"
 mkdir -p "$out_dir"
 output="$out_dir/sample-grey.pgm"
