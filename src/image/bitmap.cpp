@@ -504,6 +504,7 @@ bool TIEBitmap::CopyFromMemory(const void* SrcBuffer, int Width, int Height, TIE
 void TIEBitmap::CopyFromTIEMask(const TIEMask& Mask) {
   if (fIsAlpha || Mask.Width() != fWidth || Mask.Height() != fHeight || IsEmpty()) return;
   TIEBitmap* alpha = AlphaChannel();
+  bool opaque = true;
   for (int y = 0; y < fHeight; ++y) {
     uint8_t* row = alpha->Scanline(y);
     if (Mask.BitsPerPixel() == 8) {
@@ -511,7 +512,9 @@ void TIEBitmap::CopyFromTIEMask(const TIEMask& Mask) {
     } else {
       for (int x = 0; x < fWidth; ++x) row[x] = uint8_t(Mask.GetPixel(x, y));
     }
+    opaque = opaque && std::all_of(row, row + fWidth, [](uint8_t a) { return a == 255; });
   }
+  alpha->fFull = opaque;  // the plane was created full; the mask may make it partly transparent
   Changed();
 }
 

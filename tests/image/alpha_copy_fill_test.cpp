@@ -84,6 +84,10 @@ TEST(Alpha, MasksBecomeTheAlphaPlane) {
     ASSERT_TRUE(bitmap.HasAlphaChannel());
     EXPECT_EQ(bitmap.AlphaChannel()->GetPixels_ie8(2, 1), bits == 8 ? 200 : 255);
     EXPECT_EQ(bitmap.AlphaChannel()->GetPixels_ie8(0, 0), 0);
+    EXPECT_FALSE(bitmap.AlphaChannel()->Full()) << "the plane is no longer entirely opaque";
+    mask.Fill(255);
+    bitmap.CopyFromTIEMask(mask);
+    EXPECT_TRUE(bitmap.AlphaChannel()->Full());
   }
   TIEBitmap bitmap(4, 4, ie24RGB);
   bitmap.CopyFromTIEMask(TIEMask(3, 2, 8));
