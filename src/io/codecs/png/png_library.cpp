@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 
 #include "io/stream.h"
 
@@ -32,6 +33,16 @@ void writeData(png_structp png, png_bytep data, size_t length) {
 
 void flushData(png_structp) {}
 
+// libpng sizes the buffer of an ancillary chunk (iTXt, for one) from the length the chunk
+// declares, before reading it. Allocations above the largest row libpng can need (1000000
+// pixels of 16-bit RGBA, with its own margins) are refused: the chunk is then skipped or the
+// read fails cleanly.
+constexpr png_alloc_size_t kLargestAllocation = png_alloc_size_t(32) << 20;
+
+png_voidp allocate(png_structp, png_alloc_size_t size) { return size <= kLargestAllocation ? std::malloc(size) : nullptr; }
+
+void release(png_structp, png_voidp block) { std::free(block); }
+
 // The only setjmp: where libpng's error handler lands.
 bool pngGuard(png_structp png, void (*call)(void*), void* context) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -44,10 +55,10 @@ bool pngGuard(png_structp png, void (*call)(void*), void* context) {
 PngSession::PngSession(Mode mode, TIEStream& stream) : mode_(mode) {
   io_.stream = &stream;
   if (mode == Mode::Read) {
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io_, onError, onWarning);
+    png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &io_, onError, onWarning, nullptr, allocate, release);
     if (png_) png_set_read_fn(png_, &io_, readData);
   } else {
-    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io_, onError, onWarning);
+    png_ = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &io_, onError, onWarning, nullptr, allocate, release);
     if (png_) png_set_write_fn(png_, &io_, writeData, flushData);
   }
   if (png_) info_ = png_create_info_struct(png_);

@@ -194,7 +194,12 @@ TEST(PngReader, DamagedFilesAreRefusedCleanly) {
   std::vector<uint8_t> badDepth = pngFile(ihdr(4, 4, 3, 2), {}, zlibCompress(unfiltered({std::vector<uint8_t>(12, 5)})));
   const std::vector<uint8_t> overBudget = pngFile(ihdr(60000, 60000, 8, 0), {}, zlibCompress({0}));
   const std::vector<uint8_t> overLibraryLimit = pngFile(ihdr(1u << 24, 1, 8, 0), {}, zlibCompress({0}));
-  for (const auto& bytes : {badCrc, badDepth, overBudget, overLibraryLimit, std::vector<uint8_t>(good.begin(), good.begin() + 20)}) {
+  // A text chunk declaring nearly 2 GB in a file of a few bytes: refused without allocating
+  // that much (the sanitizer build runs this test with an allocation cap).
+  std::vector<uint8_t> hugeText(good.begin(), good.begin() + 33);
+  appendBE32(hugeText, 0x7FFFFFF0);
+  hugeText.insert(hugeText.end(), {'i', 'T', 'X', 't', 'T', 'i', 't', 'l', 'e', 0});
+  for (const auto& bytes : {badCrc, badDepth, overBudget, overLibraryLimit, hugeText, std::vector<uint8_t>(good.begin(), good.begin() + 20)}) {
     auto l = load(bytes);
     EXPECT_FALSE(l->ok);
     EXPECT_FALSE(l->io.LastError().empty());
