@@ -8,7 +8,7 @@ pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 find_package(hwy CONFIG REQUIRED)
 
 if(VM_DESKTOP)
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg Test)
   set(CMAKE_AUTOMOC ON)
 endif()
 

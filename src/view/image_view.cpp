@@ -1,0 +1,347 @@
+#include "view/image_view.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include "platform/cursors.h"
+#include "platform/platform_metrics.h"
+#include "view/fill_value.h"
+
+namespace vm {
+
+TImageView::TImageView(QWidget* parent) : TIEView(parent) {
+  LockUpdate();
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  fBitmap.Allocate(1, 1, ie24RGB);
+  fBitmap.Fill(ColorToRGB(fBackground));
+  fSelMask.Allocate(1, 1);
+
+  fHScroll = new QScrollBar(Qt::Horizontal, this);
+  fVScroll = new QScrollBar(Qt::Vertical, this);
+  fCorner = new QWidget(this);
+  fCorner->setAutoFillBackground(true);
+  for (QScrollBar* bar : {fHScroll, fVScroll}) {
+    bar->hide();
+    bar->setRange(0, 0);
+    bar->setFocusPolicy(Qt::NoFocus);
+    const bool horizontal = bar == fHScroll;
+    connect(bar, &QScrollBar::actionTriggered, this, [this, horizontal](int action) { onScrollAction(horizontal, action); });
+    connect(bar, &QScrollBar::sliderReleased, this, [this, horizontal] {
+      if (!(horizontal ? HScrollBarParams : VScrollBarParams).Tracking) onScrollAction(horizontal, -1);
+    });
+  }
+  fCorner->hide();
+
+  fAutoScrollTimer.setInterval(40);
+  connect(&fAutoScrollTimer, &QTimer::timeout, this, [this] { autoScrollStep(); });
+  fSelectionTimer.setInterval(210);
+  connect(&fSelectionTimer, &QTimer::timeout, this, [this] { animateSelection(); });
+
+  fGeometry.setScrollBarExtent(scrollBarExtent());
+  applyGeometryInputs();
+  SetPlayClock(nullptr);
+  SetFrameSource(nullptr);
+  QWidget::setCursor(cursorByNumber(fCursor));
+  UnlockUpdateEx();
+}
+
+TImageView::~TImageView() { fPlayer.stop(); }
+
+// --- bitmap and engines -------------------------------------------------------------------
+
+TImageIO& TImageView::IO() {
+  if (!fIO) {
+    fIO = std::make_unique<TImageIO>(&fBitmap);
+    fIO->OnProgress = fOnProgress;
+    fIO->OnFinishWork = fOnFinishWork;
+    fIO->Params().SetDpiX(fDpiX);
+    fIO->Params().SetDpiY(fDpiY);
+    // A load keeps the zoom and the scroll position; the update clamps it to the new image.
+    fIO->OnImageLoaded = [this](void*) {
+      fUpdateReason = ieurIO;
+      Update();
+      ImageChange(0);
+    };
+  }
+  return *fIO;
+}
+
+void TImageView::SetOnProgress(TIEProgressEvent v) {
+  fOnProgress = std::move(v);
+  if (fIO) fIO->OnProgress = fOnProgress;
+}
+
+void TImageView::SetOnFinishWork(TNotifyEvent v) {
+  fOnFinishWork = std::move(v);
+  if (fIO) fIO->OnFinishWork = fOnFinishWork;
+}
+
+void TImageView::ImageChange(int ChangeSource) {
+  fModified = true;
+  if (ChangeSource == 0 || ChangeSource == 2) fAutoFitSuspended = false;
+  if (OnImageChange) OnImageChange(this);
+  if (fPlayer.Playing()) fPlayer.restart();
+  if (fUpdateReason != ieurComponentStuffChanged) fImageSet = true;
+  fBackBufferDirty = true;
+  CallBitmapChangeEvents(2);
+}
+
+void TImageView::Clear() {
+  fBitmap.Fill(fillValueFor(fBitmap, ColorToRGB(fBackground)));
+  fBitmap.RemoveAlphaChannel(false);
+  Update();
+  ImageChange(2);
+}
+
+void TImageView::Blank() {
+  fBitmap.Allocate(1, 1, ie24RGB);
+  Clear();
+  fPlayer.stop();  // after Clear, whose image change would restart it
+  fImageSet = false;
+}
+
+void TImageView::ClearAll() {
+  LockUpdate();
+  Clear();
+  UnlockUpdateEx();
+  Blank();
+}
+
+void TImageView::Assign(const TImageView& Source) {
+  LockUpdate();
+  fBitmap.Assign(Source.fBitmap);
+  fBackground = Source.fBackground;
+  fBackgroundStyle = Source.fBackgroundStyle;
+  fEnableAlphaChannel = Source.fEnableAlphaChannel;
+  fHorizAlignment = Source.fHorizAlignment;
+  fVertAlignment = Source.fVertAlignment;
+  MouseWheelParams = Source.MouseWheelParams;
+  fDpiX = Source.fDpiX;
+  fDpiY = Source.fDpiY;
+  fGeometry.setScrollBars(Source.ScrollBars());
+  applyGeometryInputs();
+  fGeometry.setZoomXNoUpdate(Source.ZoomX());
+  fGeometry.setZoomYNoUpdate(Source.ZoomY());
+  UnlockUpdate();
+  ImageChange(2);
+}
+
+bool TImageView::IsEmpty() const { return fBitmap.IsEmpty() || (fBitmap.Width() < 2 && fBitmap.Height() < 2); }
+
+bool TImageView::IsEmpty2() const {
+  if (fBitmap.IsEmpty()) return true;
+  if (fImageSet) return false;
+  if (fBitmap.Width() <= 1 || fBitmap.Height() <= 1) return true;
+  return fBitmap.Width() == width() && fBitmap.Height() == height() &&
+         rgbToColor(fBitmap.GetPixels(0, 0)) == ColorToRGB(fBackground);
+}
+
+void TImageView::SetDpiX(int v) { SetDPI(v, fDpiY); }
+void TImageView::SetDpiY(int v) { SetDPI(fDpiX, v); }
+
+void TImageView::SetDPI(int x, int y) {
+  fDpiX = x;
+  fDpiY = y;
+  if (fIO) {
+    fIO->Params().SetDpiX(x);
+    fIO->Params().SetDpiY(y);
+  }
+}
+
+// --- update -------------------------------------------------------------------------------
+
+void TImageView::applyGeometryInputs() {
+  fGeometry.setBorderWidth(FrameWidth());
+  // The fitting zoom leaves the border free; only the styles with their own frame differ.
+  int fit = FrameWidth();
+  if (fBackgroundStyle == iebsCropped) fit = k3DEdgeSize;
+  if (fBackgroundStyle == iebsCropShadow) fit = 5;
+  if (fBackgroundStyle == iebsSoftShadow) fit = 9;
+  fGeometry.setFitFrame(fit, fit);
+  fGeometry.setAlignment(fHorizAlignment, fVertAlignment);
+  fGeometry.setScrollBarsAlwaysVisible(fScrollBarsAlwaysVisible);
+  fGeometry.setControlSize(width(), height());
+  fGeometry.setImageSize(fBitmap.Width(), fBitmap.Height());
+}
+
+void TImageView::autoFit() {
+  const double ideal = fGeometry.idealZoom();
+  if (ideal <= 0) return;
+  double z = 100;
+  if (fAutoShrink && ideal < 100) z = ideal;
+  if (fAutoStretch && ideal > 100) z = ideal;
+  fGeometry.setZoomNoUpdate(z);
+}
+
+void TImageView::resizeSelectionMask() {
+  if (fSelected)
+    fSelMask.Resize(fBitmap.Width(), fBitmap.Height());
+  else
+    fSelMask.Allocate(fBitmap.Width(), fBitmap.Height());
+}
+
+void TImageView::Update() {
+  if (fUpdateLocked > 0) return;
+  applyGeometryInputs();
+  if ((fAutoShrink || fAutoStretch) && !fAutoFitSuspended) autoFit();
+  if (fBitmap.Width() != fLastWidth || fBitmap.Height() != fLastHeight) {
+    fLastWidth = fBitmap.Width();
+    fLastHeight = fBitmap.Height();
+    resizeSelectionMask();
+    const TIEBitmap* alpha = fBitmap.AlphaChannelOpt();
+    if (alpha && (alpha->Width() != fBitmap.Width() || alpha->Height() != fBitmap.Height()))
+      fBitmap.ReplaceAlphaChannel(TIEBitmap::CreateAsAlphaChannel(fBitmap.Width(), fBitmap.Height(), fBitmap.Location()));
+  }
+  const ViewGeometry::UpdateReport report = fGeometry.update();
+  if (report.clampedX) NotifyViewChanging(0, double(fGeometry.viewX()));
+  if (report.clampedY) NotifyViewChanging(1, double(fGeometry.viewY()));
+  if (report.clampedX || report.clampedY) NotifyViewChange(0);
+  layoutChildren();
+  syncScrollBars();
+  fBackBufferDirty = true;
+  if (fLockPaint == 0) QWidget::update();
+  fUpdateReason = ieurDefault;
+}
+
+void TImageView::UnlockUpdate() {
+  if (fUpdateLocked > 0) --fUpdateLocked;
+  if (fUpdateLocked == 0) Update();
+}
+
+void TImageView::UnlockUpdateEx() {
+  if (fUpdateLocked > 0) --fUpdateLocked;
+}
+
+void TImageView::FrameChanged() {
+  fUpdateReason = ieurComponentStuffChanged;
+  Update();
+}
+
+void TImageView::resizeEvent(QResizeEvent* event) {
+  TIEView::resizeEvent(event);
+  Update();
+}
+
+// --- scroll bars --------------------------------------------------------------------------
+
+void TImageView::layoutChildren() {
+  const int b = FrameWidth(), cw = fGeometry.clientWidth(), ch = fGeometry.clientHeight();
+  const int extent = fGeometry.scrollBarExtent();
+  const bool h = fGeometry.horizontalBar().visible, v = fGeometry.verticalBar().visible;
+  fHScroll->setGeometry(b, b + ch, cw, extent);
+  fVScroll->setGeometry(b + cw, b, extent, ch);
+  fCorner->setGeometry(b + cw, b + ch, extent, extent);
+  fHScroll->setVisible(h);
+  fVScroll->setVisible(v);
+  fCorner->setVisible(h && v);
+}
+
+void TImageView::syncScrollBars() {
+  fSyncingBars = true;
+  for (QScrollBar* bar : {fHScroll, fVScroll}) {
+    const ScrollBarSetup& setup = bar == fHScroll ? fGeometry.horizontalBar() : fGeometry.verticalBar();
+    const QSignalBlocker block(bar);
+    bar->setEnabled(setup.enabled);
+    bar->setRange(0, std::max(ScrollBarSetup::kRange - setup.page, 0));
+    bar->setPageStep(setup.page);
+    bar->setSingleStep(std::max(setup.page / 20, 1));
+    bar->setValue(setup.position);
+  }
+  fSyncingBars = false;
+}
+
+void TImageView::onScrollAction(bool horizontal, int action) {
+  if (fSyncingBars) return;
+  QScrollBar* bar = horizontal ? fHScroll : fVScroll;
+  const TIEScrollBarParams& params = horizontal ? HScrollBarParams : VScrollBarParams;
+  TIEScrollCommand command = iescPosition;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: command = iescLineDown; break;
+    case QAbstractSlider::SliderSingleStepSub: command = iescLineUp; break;
+    case QAbstractSlider::SliderPageStepAdd: command = iescPageDown; break;
+    case QAbstractSlider::SliderPageStepSub: command = iescPageUp; break;
+    case QAbstractSlider::SliderToMinimum: command = iescTop; break;
+    case QAbstractSlider::SliderToMaximum: command = iescBottom; break;
+    case QAbstractSlider::SliderMove:
+      if (!params.Tracking) return;  // applied when the thumb is released
+      break;
+    default: break;
+  }
+  if (horizontal)
+    DoHorizScroll(command, bar->sliderPosition());
+  else
+    DoVertScroll(command, bar->sliderPosition());
+  // The bar shows where the view went, not where the bar's own step would have put it.
+  const ScrollBarSetup& setup = horizontal ? fGeometry.horizontalBar() : fGeometry.verticalBar();
+  bar->setSliderPosition(setup.position);
+}
+
+// --- appearance and events ----------------------------------------------------------------
+
+void TImageView::SetBackground(TColor v) {
+  if (v == fBackground) return;
+  fBackground = v;
+  fUpdateReason = ieurComponentStuffChanged;
+  Update();
+}
+
+void TImageView::SetBackgroundStyle(TIEBackgroundStyle v) {
+  fBackgroundStyle = v;
+  fBackBufferDirty = true;
+  QWidget::update();
+  Update();
+}
+
+void TImageView::SetEnableAlphaChannel(bool v) {
+  fEnableAlphaChannel = v;
+  Update();
+}
+
+void TImageView::SetAutoShrink(bool v) {
+  fAutoShrink = v;
+  Update();
+}
+
+void TImageView::SetAutoStretch(bool v) {
+  fAutoStretch = v;
+  Update();
+}
+
+void TImageView::SetScrollBars(TScrollStyle v) {
+  fGeometry.setScrollBars(v);
+  Update();
+}
+
+void TImageView::SetScrollBarsAlwaysVisible(bool v) {
+  fScrollBarsAlwaysVisible = v;
+  Update();
+}
+
+void TImageView::SetImageHorizAlignment(TIEHAlign v) {
+  fHorizAlignment = v;
+  Update();
+}
+
+void TImageView::SetImageVertAlignment(TIEVAlign v) {
+  fVertAlignment = v;
+  Update();
+}
+
+void TImageView::SetCursor(int v) {
+  if (OnSetCursor) OnSetCursor(this, v);
+  fCursor = v;
+  fTemporaryCursor = 0;
+  QWidget::setCursor(cursorByNumber(v));
+}
+
+void TImageView::NotifyViewChange(int Change) {
+  if (OnViewChange) OnViewChange(this, Change);
+}
+
+void TImageView::NotifyViewChanging(int Change, double newValue) {
+  if (OnViewChanging) OnViewChanging(this, Change, newValue);
+}
+
+}  // namespace vm

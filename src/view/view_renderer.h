@@ -1,0 +1,48 @@
+// Paints the view into a buffer of the client's size: the background, then the visible part of
+// the bitmap through the geometry's lookup tables (nearest pixel), with the alpha plane
+// composited over the background. Works on any rectangle of the client, so a scroll can shift
+// the old frame and paint only the strip that came into view.
+//
+// Speed comes from the tables (one lookup per screen column), from copying a target row when
+// the next one shows the same bitmap row (enlarged zooms), and from converting only the
+// visible columns of rows in formats other than 24-bit RGB.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "image/bitmap.h"
+#include "view/view_background.h"
+#include "view/view_geometry.h"
+
+namespace vm {
+
+// Where the renderer writes: rows of 32-bit 0xFFRRGGBB pixels (a QImage in RGB32 layout).
+struct RenderTarget {
+  uint8_t* bits = nullptr;
+  int64_t stride = 0;  // bytes from one row to the next
+  int width = 0, height = 0;
+  uint32_t* row(int y) const { return reinterpret_cast<uint32_t*>(bits + y * stride); }
+};
+
+struct ClientRect {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+struct RenderOptions {
+  TIEBackgroundStyle backgroundStyle = iebsSolid;
+  TColor background = 0;
+  bool enableAlpha = true;
+  bool drawBackground = true;
+};
+
+// Whether the bitmap is drawn at all: it has pixels, it is more than a single pixel, and its
+// alpha plane (if any) has its size.
+bool isDrawable(const TIEBitmap& bitmap);
+
+// Paints `clip` (clipped to the target) of the view described by `geometry`.
+void renderView(const TIEBitmap& bitmap, const ViewGeometry& geometry, const RenderOptions& options,
+                const RenderTarget& target, ClientRect clip);
+
+}  // namespace vm

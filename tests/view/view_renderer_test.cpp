@@ -1,0 +1,115 @@
+// The painter against a reference built from the mapping: every client pixel shows the bitmap
+// pixel the mapping names (nearest pixel), composited over the background where there is alpha.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "image/system_colors.h"
+#include "render_reference.h"
+#include "support/test_support.h"
+#include "view/view_renderer.h"
+
+namespace vm {
+namespace {
+
+std::vector<uint32_t> reference(const TIEBitmap& bitmap, const ViewGeometry& g, const RenderOptions& options) {
+  const test::ReferenceView v{g.clientWidth(),
+                              g.clientHeight(),
+                              g.offsetX(),
+                              g.offsetY(),
+                              g.offsetX() + int(g.xAxis().screenTable().size()),
+                              g.offsetY() + int(g.yAxis().screenTable().size()),
+                              [&](int x) { return int(g.xScr2Bmp(x)); },
+                              [&](int y) { return int(g.yScr2Bmp(y)); }};
+  return test::referencePixels(bitmap, v, ViewBackground(options.backgroundStyle, options.background),
+                               options.enableAlpha);
+}
+
+ViewGeometry viewOf(const TIEBitmap& bitmap, int cw, int ch, double zoom, double scrollFraction) {
+  ViewGeometry g;
+  g.setBorderWidth(0);
+  g.setScrollBars(ssNone);
+  g.setControlSize(cw, ch);
+  g.setImageSize(bitmap.Width(), bitmap.Height());
+  g.setZoomNoUpdate(zoom);
+  g.update();
+  int64_t mx, my;
+  g.maxView(mx, my);
+  g.setViewXY(int64_t(mx * scrollFraction), int64_t(my * scrollFraction));
+  return g;
+}
+
+TEST(ViewRenderer, MatchesTheMappingAtEveryZoomAndFormat) {
+  struct Case {
+    TIEPixelFormat format;
+    bool alpha;
+  };
+  const Case formats[] = {{ie24RGB, false}, {ie24RGB, true}, {ie32RGB, false}, {ie8g, false}, {ie8p, true},
+                          {ie1g, false},    {ie16g, false},  {ie48RGB, false}};
+  const double zooms[] = {3.7, 33.3, 50, 100, 137.5, 300, 1600};
+  const TIEBackgroundStyle styles[] = {iebsChessboard, iebsSolid};
+  for (const Case& c : formats) {
+    TIEBitmap bitmap = test::noiseBitmap(157, 93, c.format, 3);
+    if (c.alpha) {
+      TIEBitmap alpha = test::noiseBitmap(157, 93, ie8g, 4);
+      TIEBitmap* plane = bitmap.AlphaChannel();
+      for (int y = 0; y < 93; ++y)
+        for (int x = 0; x < 157; ++x) plane->SetPixels_ie8(x, y, alpha.GetPixels_ie8(x, y));
+      plane->SetPixels_ie8(0, 0, 0);
+      plane->SetPixels_ie8(1, 0, 255);
+    }
+    for (double zoom : zooms)
+      for (double scroll : {0.0, 0.37, 1.0})
+        for (TIEBackgroundStyle style : styles) {
+          const ViewGeometry g = viewOf(bitmap, 211, 129, zoom, scroll);
+          RenderOptions options;
+          options.backgroundStyle = style;
+          options.background = clBtnFace;
+          std::vector<uint32_t> buffer(size_t(g.clientWidth()) * g.clientHeight(), 0);
+          renderView(bitmap, g, options,
+                     RenderTarget{reinterpret_cast<uint8_t*>(buffer.data()), g.clientWidth() * 4, g.clientWidth(),
+                                  g.clientHeight()},
+                     {0, 0, g.clientWidth(), g.clientHeight()});
+          const std::vector<uint32_t> expected = reference(bitmap, g, options);
+          for (size_t i = 0; i < buffer.size(); ++i)
+            ASSERT_EQ(buffer[i], expected[i]) << pixelFormatName(c.format) << (c.alpha ? "+alpha" : "") << " zoom "
+                                              << zoom << " scroll " << scroll << " style " << style << " pixel ("
+                                              << i % g.clientWidth() << ", " << i / g.clientWidth() << ")";
+        }
+  }
+}
+
+TEST(ViewRenderer, ASingleCorrectRectangleIsAllThatChanges) {
+  const TIEBitmap bitmap = test::noiseBitmap(300, 200, ie24RGB, 9);
+  const ViewGeometry g = viewOf(bitmap, 120, 90, 250, 0.5);
+  std::vector<uint32_t> buffer(size_t(120) * 90, 0x12345678u);
+  const RenderTarget target{reinterpret_cast<uint8_t*>(buffer.data()), 120 * 4, 120, 90};
+  renderView(bitmap, g, RenderOptions{}, target, {10, 20, 50, 40});
+  const std::vector<uint32_t> expected = reference(bitmap, g, RenderOptions{});
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const bool inside = x >= 10 && x < 50 && y >= 20 && y < 40;
+      ASSERT_EQ(buffer[size_t(y) * 120 + x], inside ? expected[size_t(y) * 120 + x] : 0x12345678u) << x << ", " << y;
+    }
+}
+
+TEST(ViewRenderer, ATinyOrMismatchedBitmapShowsOnlyTheBackground) {
+  TIEBitmap single(1, 1, ie24RGB);
+  single.Fill(0x0000FF);
+  TIEBitmap mismatched(20, 20, ie24RGB);
+  mismatched.Fill(0x0000FF);
+  mismatched.ReplaceAlphaChannel(TIEBitmap::CreateAsAlphaChannel(10, 10, ieMemory));
+  for (const TIEBitmap* bitmap : {&single, &mismatched}) {
+    const ViewGeometry g = viewOf(*bitmap, 40, 40, 100, 0);
+    RenderOptions options;
+    options.backgroundStyle = iebsChessboard;
+    options.background = clBtnFace;
+    std::vector<uint32_t> buffer(40 * 40, 0);
+    renderView(*bitmap, g, options, RenderTarget{reinterpret_cast<uint8_t*>(buffer.data()), 160, 40, 40}, {0, 0, 40, 40});
+    const ViewBackground background(iebsChessboard, clBtnFace);
+    for (int i = 0; i < 40 * 40; ++i) ASSERT_EQ(buffer[size_t(i)], background.at(i % 40, i / 40));
+  }
+}
+
+}  // namespace
+}  // namespace vm
