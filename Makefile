@@ -23,7 +23,7 @@ test: deps
 run: deps
 	@cmake --preset release >/dev/null
 	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
-	@scripts/run.sh $(BUILD_RELEASE)
+	@FILE="$(FILE)" scripts/run.sh $(BUILD_RELEASE)
 
 bench: deps
 	@cmake --preset release >/dev/null
