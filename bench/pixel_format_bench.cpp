@@ -8,30 +8,14 @@
 
 #include "image/bitmap.h"
 #include "image/format_conversion.h"
+#include "photo_like.h"
 
 namespace vm {
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-
-// A smooth colour field with some fine detail, so that no conversion meets only one value.
-const TIEBitmap& photoLike() {
-  static const TIEBitmap bitmap = [] {
-    TIEBitmap b(kWidth, kHeight, ie24RGB);
-    uint32_t noise = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-      TRGB* row = b.GetPPixels_ie24RGB(0, y);
-      for (int x = 0; x < kWidth; ++x) {
-        noise = noise * 1103515245u + 12345u;
-        const int n = int(noise >> 28);
-        row[x] = TRGB{uint8_t((x / 24 + n) & 255), uint8_t((y / 16 + n) & 255), uint8_t(((x + y) / 40 + n) & 255)};
-      }
-    }
-    return b;
-  }();
-  return bitmap;
-}
+using bench::photoLike;
+constexpr int kWidth = bench::kPhotoWidth;
+constexpr int kHeight = bench::kPhotoHeight;
 
 const TIEBitmap& inFormat(TIEPixelFormat format) {
   static TIEBitmap cache[kPixelFormatCount];

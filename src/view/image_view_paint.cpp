@@ -4,33 +4,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <qdrawutil.h>
-#include <cstring>
 
 #include "platform/qt_color.h"
 #include "view/image_view.h"
 
 namespace vm {
-namespace {
-
-// Moves the pixels of `area` so that new (x, y) shows old (x + dx, y + dy); the part with no
-// old pixel is left for the caller to draw.
-void shiftArea(QImage& image, const QRect& area, int dx, int dy) {
-  const int width = area.width() - std::abs(dx);
-  if (width <= 0) return;
-  const int dstX = area.left() + std::max(-dx, 0), srcX = area.left() + std::max(dx, 0);
-  auto copyRow = [&](int y) {
-    auto* dst = reinterpret_cast<uint32_t*>(image.scanLine(y)) + dstX;
-    const auto* src = reinterpret_cast<const uint32_t*>(image.constScanLine(y + dy)) + srcX;
-    std::memmove(dst, src, size_t(width) * 4);
-  };
-  const int top = area.top() + std::max(-dy, 0), bottom = area.bottom() - std::max(dy, 0);
-  if (dy > 0)
-    for (int y = top; y <= bottom; ++y) copyRow(y);
-  else
-    for (int y = bottom; y >= top; --y) copyRow(y);
-}
-
-}  // namespace
 
 RenderOptions TImageView::renderOptions() const {
   RenderOptions options;
@@ -58,25 +36,18 @@ void TImageView::renderBackBuffer() {
   const RenderTarget target{fBackBuffer.bits(), fBackBuffer.bytesPerLine(), cw, ch};
   const RenderOptions options = renderOptions();
 
-  // A scroll at the same zoom and layout moves the image; the background stays. The shift is
-  // exact because each screen column's bitmap column depends only on its zoomed position.
-  const int64_t dx = key.viewX - fBufferKey.viewX, dy = key.viewY - fBufferKey.viewY;
-  const QRect area(key.offsetX, key.offsetY, int(key.spanX), int(key.spanY));
-  const bool seeThrough = fBitmap.HasAlphaChannel() && fEnableAlphaChannel && fBackgroundStyle == iebsChessboard;
-  const bool shiftable = !fBackBufferDirty && key.sameLayout(fBufferKey) && !seeThrough &&
-                         std::abs(dx) < area.width() && std::abs(dy) < area.height();
-  if (shiftable) {
-    shiftArea(fBackBuffer, area, int(dx), int(dy));
-    const int l = area.left(), t = area.top(), r = area.right() + 1, b = area.bottom() + 1;
-    if (dx > 0) renderView(fBitmap, fGeometry, options, target, {r - int(dx), t, r, b});
-    if (dx < 0) renderView(fBitmap, fGeometry, options, target, {l, t, l - int(dx), b});
-    if (dy > 0) renderView(fBitmap, fGeometry, options, target, {l, b - int(dy), r, b});
-    if (dy < 0) renderView(fBitmap, fGeometry, options, target, {l, t, r, t - int(dy)});
-    LayerPainted(0, fBackBuffer, area);
-  } else {
+  // A scroll at the same zoom and layout moves the image; the background stays. The layers
+  // above the image are drawn again only where the image was.
+  std::vector<ClientRect> strips;
+  const bool scrolled = !fBackBufferDirty && key.sameLayout(fBufferKey) &&
+                        renderScrolled(fBitmap, fGeometry, options, target, key.viewX - fBufferKey.viewX,
+                                       key.viewY - fBufferKey.viewY, &strips);
+  if (!scrolled) {
     renderView(fBitmap, fGeometry, options, target, {0, 0, cw, ch});
-    LayerPainted(0, fBackBuffer, QRect(0, 0, cw, ch));
+    strips = {{0, 0, cw, ch}};
   }
+  for (const ClientRect& r : strips)
+    LayerPainted(0, fBackBuffer, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
   fBufferKey = key;
   fBackBufferDirty = false;
 }

@@ -96,6 +96,18 @@ void blendSpan(const SourceRow& src, const uint8_t* alpha, const int* columns, u
   for (int i = 0; i < n; ++i) out[i] = blendPixel(packBGR(src.at(columns[i])), out[i], alpha[columns[i]]);
 }
 
+// Moves the pixels of the area so that new (x, y) shows old (x + dx, y + dy).
+void shiftArea(const RenderTarget& target, const ClientRect& area, int dx, int dy) {
+  const int width = area.right - area.left - std::abs(dx);
+  const int dstX = area.left + std::max(-dx, 0), srcX = area.left + std::max(dx, 0);
+  const int top = area.top + std::max(-dy, 0), bottom = area.bottom - std::max(dy, 0);
+  auto copyRow = [&](int y) { std::memmove(target.row(y) + dstX, target.row(y + dy) + srcX, size_t(width) * 4); };
+  if (dy > 0)
+    for (int y = top; y < bottom; ++y) copyRow(y);
+  else
+    for (int y = bottom - 1; y >= top; --y) copyRow(y);
+}
+
 }  // namespace
 
 bool isDrawable(const TIEBitmap& bitmap) {
@@ -168,6 +180,26 @@ void renderView(const TIEBitmap& bitmap, const ViewGeometry& geometry, const Ren
     previousY = y;
     previousRow = row + x0;
   }
+}
+
+bool renderScrolled(const TIEBitmap& bitmap, const ViewGeometry& geometry, const RenderOptions& options,
+                    const RenderTarget& target, int64_t dx, int64_t dy, std::vector<ClientRect>* painted) {
+  const ClientRect area{geometry.offsetX(), geometry.offsetY(),
+                        geometry.offsetX() + int(geometry.xAxis().screenTable().size()),
+                        geometry.offsetY() + int(geometry.yAxis().screenTable().size())};
+  const bool seeThrough = options.enableAlpha && bitmap.HasAlphaChannel() && options.backgroundStyle == iebsChessboard;
+  if (seeThrough || area.empty() || std::abs(dx) >= area.right - area.left || std::abs(dy) >= area.bottom - area.top)
+    return false;
+  shiftArea(target, area, int(dx), int(dy));
+  const int l = area.left, t = area.top, r = area.right, b = area.bottom;
+  std::vector<ClientRect> strips;
+  if (dx > 0) strips.push_back({r - int(dx), t, r, b});
+  if (dx < 0) strips.push_back({l, t, l - int(dx), b});
+  if (dy > 0) strips.push_back({l, b - int(dy), r, b});
+  if (dy < 0) strips.push_back({l, t, r, t - int(dy)});
+  for (const ClientRect& strip : strips) renderView(bitmap, geometry, options, target, strip);
+  if (painted) *painted = std::move(strips);
+  return true;
 }
 
 }  // namespace vm

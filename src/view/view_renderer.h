@@ -45,4 +45,12 @@ bool isDrawable(const TIEBitmap& bitmap);
 void renderView(const TIEBitmap& bitmap, const ViewGeometry& geometry, const RenderOptions& options,
                 const RenderTarget& target, ClientRect clip);
 
+// After a scroll by (dx, dy) zoomed pixels at an unchanged zoom and layout: moves the image
+// part of a target that showed the old position and paints only what came into view. Exact,
+// because each screen column's bitmap column depends only on its zoomed position. Returns
+// false (and paints nothing) when the step is too large for a shift or the background shows
+// through the image, so that the caller paints everything. `painted` receives the strips drawn.
+bool renderScrolled(const TIEBitmap& bitmap, const ViewGeometry& geometry, const RenderOptions& options,
+                    const RenderTarget& target, int64_t dx, int64_t dy, std::vector<ClientRect>* painted = nullptr);
+
 }  // namespace vm
