@@ -85,6 +85,7 @@ void TImageView::ImageChange(int ChangeSource) {
   if (fPlayer.Playing()) fPlayer.restart();
   if (fUpdateReason != ieurComponentStuffChanged) fImageSet = true;
   fBackBufferDirty = true;
+  if (fLockPaint == 0) QWidget::update();
   CallBitmapChangeEvents(2);
 }
 

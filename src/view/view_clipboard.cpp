@@ -7,13 +7,26 @@
 #include <QMimeData>
 
 #include "image/checked_size.h"
+#include "io/file_types.h"
+#include "io/image_io.h"
 #include "view/clipboard_format.h"
 
 namespace vm {
 namespace {
 
-// Decodes PNG or BMP bytes, refusing images beyond the pixel budget before decoding.
-bool decodeImageData(const QByteArray& data, const char* format, TIEBitmap& bitmap) {
+// Decodes PNG or BMP bytes with the engine's own codec; while a format has none, through Qt,
+// refusing images beyond the pixel budget before decoding.
+bool decodeImageData(const QByteArray& data, int fileType, const char* format, TIEBitmap& bitmap) {
+  const TIEFileFormatInfo* codec = IEFileFormats().byCode(fileType);
+  if (codec && codec->ReadFunction) {
+    TIEBitmap decoded;
+    TImageIO io(&decoded);
+    TIEMemoryStream stream =
+        TIEMemoryStream::View({reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())});
+    if (!io.LoadFromStreamFormat(stream, fileType)) return false;
+    bitmap.Assign(std::move(decoded));
+    return true;
+  }
   QBuffer buffer;
   buffer.setData(data);
   buffer.open(QIODevice::ReadOnly);
@@ -76,9 +89,9 @@ bool pasteFromSystemClipboard(TIEBitmap& bitmap) {
     const QByteArray raw = data->data(kClipboardFormatName);
     if (decodeClipboardBitmap(reinterpret_cast<const uint8_t*>(raw.constData()), size_t(raw.size()), bitmap)) return true;
   }
-  if (data->hasFormat("image/png") && decodeImageData(data->data("image/png"), "png", bitmap)) return true;
+  if (data->hasFormat("image/png") && decodeImageData(data->data("image/png"), ioPNG, "png", bitmap)) return true;
   for (const char* bmp : {"image/bmp", "image/x-bmp"})
-    if (data->hasFormat(bmp) && decodeImageData(data->data(bmp), "bmp", bitmap)) return true;
+    if (data->hasFormat(bmp) && decodeImageData(data->data(bmp), ioBMP, "bmp", bitmap)) return true;
   // An image another part of this program put there without the own format.
   if (data->hasImage()) return qimageToBitmap(qvariant_cast<QImage>(data->imageData()), bitmap);
   return false;

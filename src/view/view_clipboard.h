@@ -1,8 +1,9 @@
 // The view's images on the system clipboard. Copy puts the program's own format (nothing
 // lost) and an image that other programs take as PNG or BMP; paste prefers the own format, then
 // PNG, then BMP. Whatever is on the clipboard came from another program, so sizes are checked
-// against the pixel budget before anything is decoded. Conversions between TIEBitmap and
-// QImage happen here, at the Qt boundary.
+// against the pixel budget before anything is decoded; PNG and BMP go through the engine's
+// codecs (Qt's decoders stand in for a format the engine cannot read yet). Conversions
+// between TIEBitmap and QImage happen here, at the Qt boundary.
 #pragma once
 
 #include <QImage>
