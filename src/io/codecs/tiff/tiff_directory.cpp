@@ -153,6 +153,7 @@ bool TIETIFFIFDReader::readValues(const TIFFIFDEntry& e, uint64_t first, uint64_
   const auto pos = dataPosition(e);
   if (pos && *pos < 0) return false;
   if (first > e.Count || count > e.Count - first) return false;
+  if (count == 0) return true;
   const size_t typeSize = size_t(tiffTypeSize(e.Type));
   if (!pos) {
     std::memcpy(out, e.Field.data() + first * typeSize, size_t(count) * typeSize);

@@ -72,6 +72,13 @@ TIFFPixelConverter::TIFFPixelConverter(const TIFFPageInfo& page, bool native, bo
   if (photometric_ == RGB && samples_ == 1 && page.bitsPerSample == 1)
     photometric_ = compression_ >= 1 && compression_ <= 4 ? WhiteIsZero : BlackIsZero;
   if (samples_ > 64) return;  // far more samples than any colour model has: not decoded
+  if (compression_ == tiff_compression::JPEG || compression_ == tiff_compression::OldJPEG) {
+    // The JPEG decoder gives grey, colour or CMYK; old-style JPEG pages are always colour.
+    kind_ = Kind::JPEG;
+    const bool grey = isGrey(photometric_) && samples_ == 1, cmyk = photometric_ == CMYK && samples_ == 4;
+    format_ = native && compression_ == tiff_compression::JPEG && (grey || cmyk) ? (grey ? ie8g : ieCMYK) : ie24RGB;
+    return;
+  }
   kind_ = kindOf(page, photometric_);
   if (kind_ == Kind::None) return;
   format_ = kind_ == Kind::Bilevel ? ie1g : native ? nativeFormat(kind_, page) : ie24RGB;
@@ -154,7 +161,8 @@ void TIFFPixelConverter::convert(const uint8_t* s, int count, TIEBitmap& bitmap,
   const size_t step = size_t(samples_);
   TRGB* rgb = reinterpret_cast<TRGB*>(row) + x0;
   switch (kind_) {
-    case Kind::None: return;
+    case Kind::None:
+    case Kind::JPEG: return;
     case Kind::Bilevel: return convertBilevel(s, count, row, x0);
     case Kind::Grey8: return convertGrey(s, count, row + x0 * (format_ == ie8g ? 1 : 3), alpha);
     case Kind::Grey12:

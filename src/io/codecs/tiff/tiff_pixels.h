@@ -15,7 +15,7 @@ namespace vm {
 
 class TIFFPixelConverter {
  public:
-  enum class Kind { None, Bilevel, Grey8, Grey12, Grey16, GreyFloat, Palette, RGB8, RGB16, CMYK8, CMYK16, Lab8, YCbCr };
+  enum class Kind { None, Bilevel, Grey8, Grey12, Grey16, GreyFloat, Palette, RGB8, RGB16, CMYK8, CMYK16, Lab8, YCbCr, JPEG };
 
   // The conversion of the page; `native` keeps the file's own layout where the bitmap has one.
   // `withAlpha`: the page's alpha sample (if it has one) goes to the bitmap's alpha plane.
@@ -32,7 +32,7 @@ class TIFFPixelConverter {
   // YCbCr rows hold 2 x 1 units. Nothing on overflow.
   static std::optional<uint64_t> rowBytes(const TIFFPageInfo& page, uint64_t pixels, int samples);
 
-  // Converts `count` pixels of a normalised row into row y of the bitmap from column x0.
+  // Converts `count` pixels of a normalised row (JPEG pages are copied in by the JPEG path) into row y of the bitmap from column x0.
   void convert(const uint8_t* samples, int count, TIEBitmap& bitmap, TIEBitmap* alpha, int x0, int y) const;
 
  private:

@@ -10,8 +10,10 @@
 #include "image/checked_size.h"
 #include "image/global_settings.h"
 #include "io/codecs/tiff/compress/strip_codec.h"
+#include "proc/bitmap_geometry.h"
 #include "io/codecs/tiff/exif_fields.h"
 #include "io/codecs/tiff/tiff_codec.h"
+#include "io/codecs/tiff/tiff_jpeg.h"
 #include "io/codecs/tiff/tiff_page.h"
 #include "io/codecs/tiff/tiff_pixels.h"
 #include "io/codecs/tiff/tiff_strips.h"
@@ -44,8 +46,8 @@ TIOTIFFPhotometInterpret photometricOf(int tag) {
 
 bool decodableCompression(int c) {
   using namespace tiff_compression;
-  return c == None || c == CCITTHuffman || c == CCITTGroup3 || c == CCITTGroup4 || c == LZW || c == AdobeDeflate ||
-         c == Deflate || c == PackBits;
+  return c == None || c == CCITTHuffman || c == CCITTGroup3 || c == CCITTGroup4 || c == LZW || c == OldJPEG ||
+         c == JPEG || c == AdobeDeflate || c == Deflate || c == PackBits;
 }
 
 // Tiles and strips wider or taller than the image are allowed, within reason.
@@ -148,7 +150,9 @@ class TTIFFReaderContext {
       return "TIFF pages of photometric " + std::to_string(page.photometric) + " with " +
              std::to_string(page.samplesPerPixel) + " samples of " + std::to_string(page.bitsPerSample) +
              " bits are not supported";
-    if (page.offsets.empty()) return "the TIFF page has no strips";
+    if (page.offsets.empty() && !isOldJPEGPage(page)) return "the TIFF page has no strips";
+    if (page.compression == tiff_compression::JPEG && page.planes() > 1)
+      return "JPEG-compressed TIFF pages in separate planes are not supported";
     if (page.tiled ? !plausibleChunk(page.tileWidth, page.width) || !plausibleChunk(page.tileLength, page.height)
                    : page.rowsPerStrip <= 0)
       return "the TIFF page has an invalid tile size";
@@ -185,8 +189,17 @@ class TTIFFReaderContext {
     if (!allocate(converter, int(width), int(height))) return;
     TIEBitmap* alpha = converter.hasAlpha() ? bitmap_.AlphaChannel() : nullptr;
     progress_.startUnits(int(height));
-    readPageChunks(stream_, base, page, TIFFChunkTarget{bitmap_, alpha, converter}, progress_,
-                   oneTile ? params_.TIFF_GetTile : -1);
+    if (isOldJPEGPage(page) && !oneTile) {
+      readOldJPEGPage(stream_, base, page, bitmap_, progress_);
+    } else {
+      readPageChunks(stream_, base, page, TIFFChunkTarget{bitmap_, alpha, converter}, progress_,
+                     oneTile ? params_.TIFF_GetTile : -1);
+    }
+    if (params_.TIFF_EnableAdjustOrientation && !progress_.aborted() && ApplyOrientation(bitmap_, page.orientation)) {
+      params_.TIFF_Orientation = params_.EXIF_Orientation = 1;
+      params_.Width = params_.OriginalWidth = bitmap_.Width();
+      params_.Height = params_.OriginalHeight = bitmap_.Height();
+    }
   }
 
   TIEStream& stream_;

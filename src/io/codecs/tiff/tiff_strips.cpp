@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "image/checked_size.h"
 #include "io/codecs/common/bit_reader.h"
 #include "io/codecs/tiff/compress/sample_rows.h"
 #include "io/codecs/tiff/compress/strip_codec.h"
+#include "io/codecs/tiff/tiff_jpeg.h"
 
 namespace vm {
 namespace {
@@ -90,31 +92,48 @@ class ChunkReader {
   }
 
  private:
-  // A decoder for the chunk's rows in one plane, or nothing when the chunk is missing.
-  std::unique_ptr<TIFFRowDecoder> openChunk(int64_t index, std::vector<uint8_t>& buffer) {
-    if (index < 0 || size_t(index) >= page_.offsets.size()) return nullptr;
+  // Where chunk `index` starts in the stream and how many bytes it may take there; nothing
+  // when it is missing.
+  std::optional<std::pair<int64_t, int64_t>> locate(int64_t index) const {
+    if (index < 0 || size_t(index) >= page_.offsets.size()) return std::nullopt;
     const auto start = checkedAdd(uint64_t(base_), uint64_t(page_.offsets[size_t(index)]));
-    if (!start || *start >= uint64_t(streamSize_)) return nullptr;
+    if (!start || *start >= uint64_t(streamSize_)) return std::nullopt;
     const int64_t available = streamSize_ - int64_t(*start);
     int64_t count = size_t(index) < page_.byteCounts.size() ? page_.byteCounts[size_t(index)] : 0;
     if (count <= 0) count = available;  // no byte count: everything up to the end
-    const bool reversed = page_.fillOrder == 2;
     if (page_.compression == None) {
       // The byte count is raised to the size the rows need.
       const auto needed = checkedMul(planeRowBytes_, uint64_t(chunkHeight_));
       count = std::max<int64_t>(count, needed ? int64_t(std::min<uint64_t>(*needed, INT64_MAX)) : available);
-      return std::make_unique<StreamRows>(stream_, int64_t(*start), std::min(count, available), planeRowBytes_, reversed);
     }
-    buffer.resize(size_t(std::min(count, available)));
-    if (!stream_.Seek(int64_t(*start))) return nullptr;
+    return std::pair{int64_t(*start), std::min(count, available)};
+  }
+
+  // The chunk's bytes, bit-reversed for FillOrder 2; false when it is missing.
+  bool loadChunk(int64_t index, std::vector<uint8_t>& buffer) {
+    const auto where = locate(index);
+    if (!where || !stream_.Seek(where->first)) return false;
+    buffer.resize(size_t(where->second));
     buffer.resize(stream_.Read(buffer.data(), buffer.size()));
-    if (reversed) reverseBytes(buffer.data(), buffer.size());
-    return makeRowDecoder(setup_, buffer);
+    if (page_.fillOrder == 2) reverseBytes(buffer.data(), buffer.size());
+    return true;
+  }
+
+  // A decoder for the chunk's rows in one plane, or nothing when the chunk is missing.
+  // Uncompressed rows are read straight from the stream.
+  std::unique_ptr<TIFFRowDecoder> openChunk(int64_t index, std::vector<uint8_t>& buffer) {
+    if (page_.compression == None) {
+      const auto where = locate(index);
+      if (!where) return nullptr;
+      return std::make_unique<StreamRows>(stream_, where->first, where->second, planeRowBytes_, page_.fillOrder == 2);
+    }
+    return loadChunk(index, buffer) ? makeRowDecoder(setup_, buffer) : nullptr;
   }
 
   // Decodes the chunk `index` (of plane 0; the other planes' chunks follow at the plane
   // stride) into the bitmap at (x0, y0): `cols` x `rows` pixels.
   void decodeChunk(int64_t index, int x0, int y0, int cols, int rows, bool rowProgress) {
+    if (page_.compression == JPEG) return decodeJPEG(index, x0, y0, cols, rows, rowProgress);
     std::vector<std::unique_ptr<TIFFRowDecoder>> decoders(static_cast<size_t>(planes_));
     std::vector<std::vector<uint8_t>> buffers(static_cast<size_t>(planes_));
     bool any = false;
@@ -129,6 +148,16 @@ class ChunkReader {
       }
       if (rowProgress) progress_.advance();
     }
+  }
+
+  void decodeJPEG(int64_t index, int x0, int y0, int cols, int rows, bool rowProgress) {
+    std::vector<uint8_t> chunk;
+    if (loadChunk(index, chunk)) {
+      const auto why = decodeJPEGChunk(chunk, page_, int(chunkWidth_), int(chunkHeight_), target_.bitmap, x0, y0, cols, rows);
+      if (why) return progress_.fail(*why);
+    }
+    if (rowProgress)
+      for (int y = 0; y < rows; ++y) progress_.advance();
   }
 
   bool decodeRow(std::vector<std::unique_ptr<TIFFRowDecoder>>& decoders) {

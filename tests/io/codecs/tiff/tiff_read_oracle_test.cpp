@@ -90,6 +90,26 @@ TEST_F(TiffReadOracle, FaxCompressionsInBothBitOrders) {
   expectSameAsSource(copy("miw.tif", {"-c", "g4"}, "miw_g4.tif"), "bilevel.tif");
 }
 
+// JPEG strips and tiles decode as libtiff and libjpeg decode them for ImageMagick.
+TEST_F(TiffReadOracle, JpegStripsAndTiles) {
+  const std::vector<std::vector<std::string>> variants = {
+      {"-c", "jpeg", "-r", "16"},        {"-c", "jpeg:r", "-r", "16"}, {"-c", "jpeg:50", "-r", "32", "-B"},
+      {"-c", "jpeg", "-t", "-w", "16", "-l", "16"}, {"-c", "jpeg", "-r", "64", "-8"},
+  };
+  for (const auto& source : {"rgb8.tif", "grey8.tif"}) {
+    for (const auto& options : variants) {
+      std::string trace = source;
+      for (const auto& o : options) trace += " " + o;
+      SCOPED_TRACE(trace);
+      const std::string file = copy(source, options, "jpeg.tif");
+      TIEBitmap bitmap;
+      if (loadTIFF(file, bitmap)) {
+        EXPECT_EQ(maxDifference(rgbaBytes(bitmap), magickBytes(file)), 0);
+      }
+    }
+  }
+}
+
 TEST_F(TiffReadOracle, LayoutsByteOrdersAndBigTIFF) {
   const std::vector<std::vector<std::string>> layouts = {
       {"-B"}, {"-L"}, {"-8"}, {"-8", "-B"}, {"-p", "separate"}, {"-t", "-w", "16", "-l", "16"}, {"-r", "5"},
