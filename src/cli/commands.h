@@ -15,5 +15,6 @@ inline constexpr int kProcessFailed = 4;
 
 int runInfo(const std::vector<std::string>& args);
 int runConvert(const std::vector<std::string>& args);
+int runPlay(const std::vector<std::string>& args);
 
 }  // namespace vm::cli

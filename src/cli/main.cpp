@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "io/codecs/metafile/metafile_import.h"
 
 namespace {
 
@@ -10,10 +11,12 @@ constexpr const char* kUsageText =
     "usage: vuemark-cli info FILE...\n"
     "       vuemark-cli convert IN OUT [--page N] [--rotate DEG] [--flip h|v] [--crop X,Y,W,H]\n"
     "                               [--resize WxH|W|xH|P%] [--filter NAME]\n"
+    "       vuemark-cli play FILE.gif\n"
     "\n"
     "info     describes each image: format, size, pixel format, resolution, pages\n"
     "convert  reads IN and writes OUT in the format OUT's extension names; rotates (clockwise\n"
-    "         for positive degrees), flips, crops and resizes in the order given\n";
+    "         for positive degrees), flips, crops and resizes in the order given\n"
+    "play     plays an animated GIF from its first frame to its last\n";
 
 }  // namespace
 
@@ -25,8 +28,10 @@ int main(int argc, char** argv) {
   }
   const std::string command = args[0];
   args.erase(args.begin());
+  vm::installMetafileImport();
   if (command == "info") return vm::cli::runInfo(args);
   if (command == "convert") return vm::cli::runConvert(args);
+  if (command == "play") return vm::cli::runPlay(args);
   std::fprintf(stderr, "vuemark-cli: unknown command \"%s\"\n%s", command.c_str(), kUsageText);
   return vm::cli::kUsage;
 }

@@ -236,4 +236,33 @@ bool TImageIO::SaveToStream(TIEStream& Stream, int FileType) {
   return true;
 }
 
+// --- metafiles ------------------------------------------------------------------------------
+
+TMetafileRenderer& MetafileRenderer() {
+  static TMetafileRenderer renderer;
+  return renderer;
+}
+
+bool TImageIO::ImportMetafile(TIEStream& Stream, int Width, int Height, bool WithAlpha) {
+  fLastError.clear();
+  if (!fBitmap) return fail("no bitmap to read into");
+  FinishGuard guard([this] { finish(); });
+  if (!MetafileRenderer()) return fail("metafile import is not available in this program");
+  fAborting = false;
+  TProgressRec progress = progressRecord();
+  MetafileRenderer()(Stream, Width, Height, WithAlpha, *fBitmap, fParams, progress);
+  fParams.FileName.clear();
+  if (OnImageLoaded) OnImageLoaded(this);
+  fBitmap->SetModified(false);
+  return !fAborting;
+}
+
+bool TImageIO::ImportMetafile(const std::filesystem::path& FileName, int Width, int Height, bool WithAlpha) {
+  fAborting = true;
+  TIEFileStream stream(FileName, TIEFileStream::Mode::Read);  // raises with Aborting still set
+  const bool ok = ImportMetafile(stream, Width, Height, WithAlpha);
+  fParams.FileName = FileName;
+  return ok;
+}
+
 }  // namespace vm

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "image/bitmap.h"
@@ -60,6 +61,14 @@ class TImageIO {
   bool SaveToFile(const std::filesystem::path& FileName, int ImageFormat = -1);
   bool SaveToStream(TIEStream& Stream, int FileType);
 
+  // Metafiles ---------------------------------------------------------------------------------
+  // Renders a WMF or EMF drawing into the bitmap. Width and Height: a positive value is used,
+  // -1 follows the other side in the drawing's proportions, both -1 give the drawing's own
+  // size (the longer side bounded by MaxImageEMFSize). WithAlpha: the areas the drawing leaves
+  // empty become transparent. Needs the player (installMetafileImport, in vm_metafile).
+  bool ImportMetafile(const std::filesystem::path& FileName, int Width, int Height, bool WithAlpha);
+  bool ImportMetafile(TIEStream& Stream, int Width, int Height, bool WithAlpha);
+
  private:
   bool loadWith(const TIEFileFormatInfo& format, TIEStream& stream, bool preview, TIEBitmap& target);
   bool loadFileWith(const std::filesystem::path& FileName, int FileFormat);
@@ -73,6 +82,11 @@ class TImageIO {
   bool fAborting = false;
   std::string fLastError;
 };
+
+// The metafile renderer ImportMetafile calls: empty until the player is installed.
+using TMetafileRenderer = std::function<void(TIEStream& Stream, int Width, int Height, bool WithAlpha,
+                                             TIEBitmap& Bitmap, TIOParams& Params, TProgressRec& Progress)>;
+TMetafileRenderer& MetafileRenderer();
 
 // A one-line description of the last file: "Windows Bitmap (BMP v3)".
 std::string GetFileTypeStr(const TIOParams& params);
