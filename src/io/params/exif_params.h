@@ -86,6 +86,9 @@ struct EXIFParamGroup {
 
   // Every field back to its absent value, the thumbnail dropped.
   void ResetEXIF() { *this = EXIFParamGroup(); }
+
+  // Field by field; thumbnails are equal when they are the same bitmap object.
+  friend bool operator==(const EXIFParamGroup&, const EXIFParamGroup&) = default;
 };
 
 }  // namespace vm

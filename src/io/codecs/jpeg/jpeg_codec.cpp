@@ -30,21 +30,57 @@ std::optional<std::vector<uint8_t>> takeHeaderedData(TIEStream& stream) {
   return data;
 }
 
+// Thumbnail mode: the EXIF thumbnail when the file has one; else, unless a reduction was
+// asked for, the image reduced by the library to about 300 x 300. True when the read is done.
+bool readThumbnail(TIEStream& stream, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress,
+                   TJpegReadOptions options) {
+  const int64_t start = stream.Position();
+  params.EXIF_Bitmap.reset();
+  options.HeaderOnly = true;
+  JPEGReadStream(stream, bitmap, params, progress, options);
+  if (progress.aborted()) return true;
+  stream.Seek(start);
+  if (params.EXIF_Bitmap) {
+    bitmap.Assign(*params.EXIF_Bitmap);
+    return true;
+  }
+  if (params.JPEG_Scale != ioJPEG_FULLSIZE) return false;
+  const int width = params.Width, height = params.Height;
+  params.JPEG_Scale = ioJPEG_AUTOCALC;
+  params.Width = params.Height = 300;
+  options.HeaderOnly = false;
+  JPEGReadStream(stream, bitmap, params, progress, options);
+  params.JPEG_Scale = ioJPEG_FULLSIZE;
+  params.Width = width;
+  params.Height = height;
+  return true;
+}
+
+void readImage(TIEStream& stream, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress, bool preview) {
+  TJpegReadOptions options;
+  options.NativePixelFormat = params.NativePixelFormat;
+  options.HeaderOnly = preview;
+  const bool thumbnail = !preview && (params.JPEG_GetExifThumbnail || params.GetThumbnail);
+  if (thumbnail && readThumbnail(stream, bitmap, params, progress, options)) return;
+  JPEGReadStream(stream, bitmap, params, progress, options);
+}
+
 }  // namespace
 
 void JPEGReadFunction(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& IOParams, TProgressRec& Progress, bool Preview) {
-  TJpegReadOptions options;
-  options.NativePixelFormat = IOParams.NativePixelFormat;
-  options.HeaderOnly = Preview;
   if (auto data = takeHeaderedData(Stream)) {
     TIEMemoryStream inner = TIEMemoryStream::View(*data);
-    JPEGReadStream(inner, Bitmap, IOParams, Progress, options);
-    return;
+    return readImage(inner, Bitmap, IOParams, Progress, Preview);
   }
-  JPEGReadStream(Stream, Bitmap, IOParams, Progress, options);
+  readImage(Stream, Bitmap, IOParams, Progress, Preview);
 }
 
 void JPEGWriteFunction(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOParams, TProgressRec& Progress) {
+  // The pixel size an EXIF block states follows the image written (turned or resized since).
+  if (IOParams.EXIF_ExifImageWidth > 0 && IOParams.EXIF_ExifImageHeight > 0) {
+    IOParams.EXIF_ExifImageWidth = Bitmap.Width();
+    IOParams.EXIF_ExifImageHeight = Bitmap.Height();
+  }
   prepareMarkersForSave(IOParams);
   JPEGWriteStream(Stream, Bitmap, IOParams, Progress);
 }

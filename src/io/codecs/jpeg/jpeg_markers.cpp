@@ -1,5 +1,7 @@
 #include "io/codecs/jpeg/jpeg_markers.h"
 
+#include "io/codecs/jpeg/jpeg_exif.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -22,6 +24,22 @@ int firstApp1(const TIEMarkerList& markers, bool (*test)(std::span<const uint8_t
 void replaceOrAdd(TIEMarkerList& markers, int index, uint8_t type, const std::vector<uint8_t>& data) {
   if (index >= 0) markers.DeleteMarker(index);
   if (!data.empty()) markers.AddMarker(type, data);
+}
+
+// The EXIF block from the fields. A block whose fields are those of the file's own block is
+// kept as it is, with the tags the fields do not cover (maker notes, vendor tags).
+void rebuildExif(TIOParams& params) {
+  TIEMarkerList& markers = params.JPEG_MarkerList;
+  const int old = firstApp1(markers, isExifPayload);
+  if (old >= 0) {
+    TIOParams original;
+    if (readExifBlock(markers.GetMarkerData(old), original) &&
+        sameExifContent(original, params))
+      return;
+  }
+  const auto block = buildExifBlock(params);
+  if (!block) return;  // too large for a marker: the file's own block stays
+  replaceOrAdd(markers, old, kMarkerApp1, *block);
 }
 
 }  // namespace
@@ -64,6 +82,7 @@ bool addIccChunks(TIEMarkerList& markers, const std::vector<uint8_t>& profile) {
 
 void readMarkerMetadata(TIOParams& params) {
   const TIEMarkerList& markers = params.JPEG_MarkerList;
+  if (int exif = firstApp1(markers, isExifPayload); exif >= 0) readExifBlock(markers.GetMarkerData(exif), params);
   for (int i = 0; i < markers.GetCount(); ++i)
     if (markers.GetMarkerType(i) == kMarkerApp13 && params.IPTC_Info.LoadFromStandardBuffer(markers.GetMarkerData(i))) break;
   if (int xmp = firstApp1(markers, isXmpPayload); xmp >= 0) {
@@ -79,6 +98,8 @@ void prepareMarkersForSave(TIOParams& params) {
   TIEMarkerList& markers = params.JPEG_MarkerList;
   if (params.IPTC_Info.Changed() || (params.IPTC_Info.Count() > 0 && markers.GetCount() == 0))
     replaceOrAdd(markers, markers.IndexOf(kMarkerApp13), kMarkerApp13, params.IPTC_Info.SaveToStandardBuffer());
+
+  if (params.EXIF_HasEXIFData) rebuildExif(params);
 
   std::vector<uint8_t> xmp;
   if (!params.XMP_Info.empty()) {

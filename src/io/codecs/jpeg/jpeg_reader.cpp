@@ -204,9 +204,16 @@ int JPEGReadStream(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& IOParams, TP
   jpeg_decompress_struct& cinfo = d.cinfo;
 
   readDensity(cinfo, IOParams);
+  const bool noJfifResolution = IOParams.DpiX() == 1 && IOParams.DpiY() == 1;
   collectMarkers(cinfo, IOParams.JPEG_MarkerList);
   if (auto profile = joinIccChunks(IOParams.JPEG_MarkerList)) IOParams.InputICCProfile.LoadFromBuffer(*profile);
-  if (Options.ReadMetadata && IOParams.GetMetaData) readMarkerMetadata(IOParams);
+  if (Options.ReadMetadata && IOParams.GetMetaData) {
+    readMarkerMetadata(IOParams);
+    if (IOParams.EXIF_HasEXIFData && noJfifResolution) {  // EXIF resolutions are in inches by now
+      IOParams.SetDpiX(int(IOParams.EXIF_XResolution));
+      IOParams.SetDpiY(int(IOParams.EXIF_YResolution));
+    }
+  }
 
   const int fullWidth = int(cinfo.image_width), fullHeight = int(cinfo.image_height);
   IOParams.SetImageCount(1);

@@ -209,6 +209,28 @@ TEST(JpegCodec, MarkersComeBackInTypeOrderWithoutTheJfifMarker) {
   EXPECT_EQ(decode(stream.Data()).params.JPEG_MarkerList, m);
 }
 
+TEST(JpegCodec, ExifBlockFollowsTheFieldsAndTheImageWritten) {
+  TIEBitmap thumbnail(16, 12, ie24RGB);
+  thumbnail.Fill(double(makeColor(200, 120, 40)));
+  const Bytes first = encode(gradient(), [&](TIOParams& p) {
+    p.EXIF_HasEXIFData = true;
+    p.EXIF_Make = "Maker";
+    p.EXIF_Orientation = 6;
+    p.EXIF_ExifImageWidth = 10;  // stale: the image written is 40 x 24
+    p.EXIF_ExifImageHeight = 10;
+    p.EXIF_Bitmap = std::make_shared<TIEBitmap>(thumbnail);
+  });
+  const Decoded d = decode(first);
+  EXPECT_TRUE(d.params.EXIF_HasEXIFData);
+  EXPECT_EQ(d.params.EXIF_Make, "Maker");
+  EXPECT_EQ(d.params.EXIF_Orientation, 6);
+  EXPECT_EQ(d.params.EXIF_ExifImageWidth, 40);
+  EXPECT_EQ(d.params.EXIF_ExifImageHeight, 24);
+  ASSERT_TRUE(d.params.EXIF_Bitmap);
+  EXPECT_LE(maxDifference(*d.params.EXIF_Bitmap, thumbnail), 2);
+  EXPECT_TRUE(isExifPayload(d.params.JPEG_MarkerList.GetMarkerData(0)));
+}
+
 Bytes iccChunk(int number, int count, Bytes payload) {
   Bytes chunk = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, uint8_t(number), uint8_t(count)};
   chunk.insert(chunk.end(), payload.begin(), payload.end());

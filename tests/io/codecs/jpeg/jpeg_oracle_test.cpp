@@ -228,5 +228,76 @@ TEST_F(JpegOracle, MarkersWrittenBackReadInRdjpgcomAndExiftool) {
   EXPECT_EQ(params.XMP_Info, "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
 }
 
+TEST_F(JpegOracle, ExifFromExiftoolGivesFieldsResolutionAndThumbnail) {
+  runTo({"/usr/bin/cjpeg", source_.string()}, dir_ / "t.jpg");
+  ASSERT_EQ(run({"/usr/bin/convert", source_.string(), "-resize", "25x16!", (dir_ / "thumb.jpg").string()}).exitCode, 0);
+  const auto path = (dir_ / "t.jpg").string();
+  ASSERT_EQ(run({"/usr/bin/exiftool", "-q", "-overwrite_original", "-JFIF:all=", "-Make=Seed Camera", "-XResolution=72",
+                 "-YResolution=72", "-ResolutionUnit=inches", "-ThumbnailImage<=" + (dir_ / "thumb.jpg").string(), path})
+                .exitCode,
+            0);
+  TIOParams params;
+  load(path, {}, &params);
+  EXPECT_TRUE(params.EXIF_HasEXIFData);
+  EXPECT_EQ(params.EXIF_Make, "Seed Camera");
+  EXPECT_EQ(params.DpiX(), 72);  // no JFIF marker: the EXIF resolution
+  ASSERT_TRUE(params.EXIF_Bitmap);
+  EXPECT_EQ(params.EXIF_Bitmap->Width(), 25);
+  EXPECT_EQ(params.EXIF_Bitmap->Height(), 16);
+
+  // Thumbnail mode loads the thumbnail itself.
+  const TIEBitmap thumbnail = load(path, [](TIOParams& p) { p.GetThumbnail = true; });
+  EXPECT_EQ(thumbnail.Width(), 25);
+
+  // Centimetres convert to inches.
+  ASSERT_EQ(run({"/usr/bin/exiftool", "-q", "-overwrite_original", "-XResolution=40", "-YResolution=40",
+                 "-ResolutionUnit=cm", path})
+                .exitCode,
+            0);
+  load(path, {}, &params);
+  EXPECT_EQ(params.DpiX(), 101);  // 40 x 2.54 = 101.6, truncated
+}
+
+TEST_F(JpegOracle, ThumbnailModeWithoutExifReducesTheImage) {
+  ASSERT_EQ(run({"/usr/bin/convert", "-size", "2400x1600", "gradient:red-blue", (dir_ / "big.ppm").string()}).exitCode, 0);
+  runTo({"/usr/bin/cjpeg", (dir_ / "big.ppm").string()}, dir_ / "big.jpg");
+  TIOParams params;
+  const TIEBitmap reduced = load(dir_ / "big.jpg", [](TIOParams& p) { p.GetThumbnail = true; }, &params);
+  EXPECT_EQ(reduced.Width(), 600);  // 1/8 would be narrower than 300 rows tall
+  EXPECT_EQ(params.JPEG_Scale_Used, 4);
+  EXPECT_EQ(params.JPEG_Scale, ioJPEG_FULLSIZE);
+}
+
+TEST_F(JpegOracle, ExifWrittenBackReadsInExiftool) {
+  runTo({"/usr/bin/cjpeg", source_.string()}, dir_ / "t.jpg");
+  const auto path = (dir_ / "t.jpg").string();
+  // LensInfo is a tag the engine's fields do not cover.
+  ASSERT_EQ(run({"/usr/bin/exiftool", "-q", "-overwrite_original", "-Make=Seed Camera", "-Artist=Someone",
+                 "-LensInfo=24 70 2.8 2.8", "-ExifImageWidth=97", "-ExifImageHeight=61", path})
+                .exitCode,
+            0);
+  auto saveAfter = [&](const Configure& edit) {
+    TIEBitmap bitmap;
+    TImageIO io(&bitmap);
+    EXPECT_TRUE(io.LoadFromFile(path, 0));
+    if (edit) edit(io.Params());
+    const auto out = dir_ / "out.jpg";
+    EXPECT_TRUE(io.SaveToFile(out));
+    return tool({"/usr/bin/exiftool", "-a", "-G1", "-s", out.string()});
+  };
+  const std::string unchanged = saveAfter({});
+  EXPECT_NE(unchanged.find("Seed Camera"), std::string::npos) << unchanged;
+  EXPECT_NE(unchanged.find("LensInfo"), std::string::npos) << unchanged;  // the block kept as it was
+  const std::string edited = saveAfter([](TIOParams& p) { p.EXIF_Model = "Model Seven"; });
+  EXPECT_NE(edited.find("ExifImageWidth                  : 97"), std::string::npos) << edited;
+  EXPECT_NE(edited.find("[IFD0]          Make                            : Seed Camera"), std::string::npos) << edited;
+  EXPECT_NE(edited.find("Model Seven"), std::string::npos) << edited;
+  EXPECT_NE(edited.find("Someone"), std::string::npos) << edited;
+  // A valid structure; only the tag the engine does not model (ComponentsConfiguration) is missing.
+  const std::string validation = tool({"/usr/bin/exiftool", "-validate", "-warning", "-a", (dir_ / "out.jpg").string()});
+  EXPECT_NE(validation.find("Validate                        : 1 Warning\n"), std::string::npos) << validation;
+  EXPECT_NE(validation.find("ComponentsConfiguration"), std::string::npos) << validation;
+}
+
 }  // namespace
 }  // namespace vm::test
