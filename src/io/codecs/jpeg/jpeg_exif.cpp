@@ -5,6 +5,7 @@
 
 #include "io/codecs/jpeg/jpeg_format.h"
 #include "io/codecs/tiff/exif_fields.h"
+#include "proc/bitmap_geometry.h"
 
 namespace vm {
 namespace {
@@ -31,7 +32,8 @@ std::shared_ptr<TIEBitmap> decodeThumbnail(std::span<const uint8_t> jpeg) {
   return aborting ? nullptr : bitmap;
 }
 
-// The thumbnail of directory 1: JPEG data at JPEGInterchangeFormat, inside the block.
+// The thumbnail of directory 1: JPEG data at JPEGInterchangeFormat, inside the block, turned
+// upright by the directory's own orientation.
 std::shared_ptr<TIEBitmap> readThumbnail(TIEMemoryStream& tiff, const TIFFHeader& header, uint64_t offset,
                                          std::span<const uint8_t> bytes) {
   TIETIFFIFDReader directory(tiff, 0, header);
@@ -40,7 +42,9 @@ std::shared_ptr<TIEBitmap> readThumbnail(TIEMemoryStream& tiff, const TIFFHeader
   const int64_t length = directory.ReadInteger(tiff_tag::JPEGInterchangeFormatLength, 0, -1);
   if (start <= 0 || length <= 0 || uint64_t(start) > bytes.size() || uint64_t(length) > bytes.size() - uint64_t(start))
     return nullptr;
-  return decodeThumbnail(bytes.subspan(size_t(start), size_t(length)));
+  auto thumbnail = decodeThumbnail(bytes.subspan(size_t(start), size_t(length)));
+  if (thumbnail) ApplyOrientation(*thumbnail, int(directory.ReadInteger(tiff_tag::Orientation, 0, 1)));
+  return thumbnail;
 }
 
 std::vector<uint8_t> encodeThumbnail(const TIEBitmap& thumbnail) {

@@ -14,6 +14,7 @@
 #include "io/codecs/jpeg/jpeg_format.h"
 #include "io/codecs/jpeg/jpeg_markers.h"
 #include "io/codecs/jpeg/jpeg_stream_io.h"
+#include "proc/bitmap_geometry.h"
 
 namespace vm {
 namespace {
@@ -297,8 +298,19 @@ int JPEGReadStream(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& IOParams, TP
   } else if (vm_jpeg_finish_decompress(&cinfo) != 0) {
     keepWarnings();
     Progress.fail(d.why());
+    return rows.done();
   }
   keepWarnings();
+  const bool upright = IOParams.JPEG_EnableAdjustOrientation || IOParams.EnableAdjustOrientation;
+  if (upright && IOParams.EXIF_HasEXIFData && IOParams.EXIF_Orientation != 1) {
+    if (!ApplyOrientation(Bitmap, IOParams.EXIF_Orientation)) {
+      Progress.fail("not enough memory to turn the image upright");
+      return rows.done();
+    }
+    IOParams.EXIF_Orientation = 1;
+    IOParams.Width = Bitmap.Width();
+    IOParams.Height = Bitmap.Height();
+  }
   return rows.done();
 }
 

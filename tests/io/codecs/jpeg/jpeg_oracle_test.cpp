@@ -258,6 +258,30 @@ TEST_F(JpegOracle, ExifFromExiftoolGivesFieldsResolutionAndThumbnail) {
   EXPECT_EQ(params.DpiX(), 101);  // 40 x 2.54 = 101.6, truncated
 }
 
+TEST_F(JpegOracle, EveryExifOrientationLoadsUpright) {
+  runTo({"/usr/bin/cjpeg", source_.string()}, dir_ / "t.jpg");
+  const auto plain = readFile(dir_ / "t.jpg");
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const auto path = dir_ / ("o" + std::to_string(orientation) + ".jpg");
+    writeFile(path, plain);
+    ASSERT_EQ(run({"/usr/bin/exiftool", "-q", "-overwrite_original", "-Orientation#=" + std::to_string(orientation),
+                   path.string()})
+                  .exitCode,
+              0);
+    runTo({"/usr/bin/convert", path.string(), "-auto-orient", "ppm:-"}, dir_ / "expected.ppm");
+    TIOParams params;
+    const TIEBitmap ours = load(path, [](TIOParams& p) { p.JPEG_EnableAdjustOrientation = true; }, &params);
+    EXPECT_TRUE(samePixels(ours, load(dir_ / "expected.ppm")));
+    EXPECT_EQ(params.EXIF_Orientation, 1);
+    EXPECT_EQ(params.Width, orientation >= 5 ? 61 : 97);
+    // Without the option the pixels stay as stored and the orientation is reported.
+    const TIEBitmap stored = load(path, {}, &params);
+    EXPECT_EQ(stored.Width(), 97);
+    EXPECT_EQ(params.EXIF_Orientation, orientation);
+  }
+}
+
 TEST_F(JpegOracle, ThumbnailModeWithoutExifReducesTheImage) {
   ASSERT_EQ(run({"/usr/bin/convert", "-size", "2400x1600", "gradient:red-blue", (dir_ / "big.ppm").string()}).exitCode, 0);
   runTo({"/usr/bin/cjpeg", (dir_ / "big.ppm").string()}, dir_ / "big.jpg");
