@@ -11,13 +11,19 @@
 namespace vm {
 namespace {
 
+constexpr size_t kHugePage = size_t(2) << 20;
+
 class MemoryStorage final : public PixelStorage {
  public:
   static std::unique_ptr<PixelStorage> create(uint64_t bytes) {
     if (bytes > std::numeric_limits<size_t>::max() - kAlignment) return nullptr;
-    size_t rounded = (size_t(bytes) + kAlignment - 1) / kAlignment * kAlignment;
-    void* p = std::aligned_alloc(kAlignment, rounded);
+    // Large blocks start on a huge-page boundary and ask for huge pages: filling a fresh image
+    // then takes hundreds of times fewer page faults.
+    const size_t alignment = bytes >= kHugePage ? kHugePage : kAlignment;
+    size_t rounded = (size_t(bytes) + alignment - 1) / alignment * alignment;
+    void* p = std::aligned_alloc(alignment, rounded);
     if (!p) return nullptr;
+    if (alignment == kHugePage) ::madvise(p, rounded, MADV_HUGEPAGE);
     return std::unique_ptr<PixelStorage>(new MemoryStorage(static_cast<uint8_t*>(p), bytes));
   }
   ~MemoryStorage() override { std::free(data()); }
