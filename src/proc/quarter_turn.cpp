@@ -1,6 +1,7 @@
 #include "proc/quarter_turn.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "proc/parallel_rows.h"
@@ -9,26 +10,43 @@
 namespace vm {
 namespace {
 
-// Tiles of kTile x kTile pixels keep the rows read and the rows written in the first-level
-// cache while the pixels move between them.
-constexpr int kTile = 32;
+// Tiles of kTile x kTile pixels keep the rows read and the rows written in the cache while the
+// pixels move between them.
+constexpr int kTile = 128;
+
+// One pixel of Bpp bytes. Three-byte pixels move as four-byte words when `wide`: the extra byte
+// read belongs to the same row, and the extra byte written is the next pixel's, written next.
+template <int Bpp, bool wide>
+inline void movePixel(uint8_t* dst, const uint8_t* src) {
+  if constexpr (wide) {
+    uint32_t word;
+    std::memcpy(&word, src, 4);
+    std::memcpy(dst, &word, 4);
+  } else {
+    std::memcpy(dst, src, Bpp);
+  }
+}
 
 template <int Bpp>
 void turnRows(const std::vector<const uint8_t*>& in, const std::vector<uint8_t*>& out, int srcWidth, int srcHeight,
               bool counterClockwise, int rowBegin, int rowEnd) {
   // Destination row r is source column (W - 1 - r) read downwards (counter-clockwise), or
-  // source column r read upwards (clockwise).
+  // source column r read upwards (clockwise). A three-byte pixel moves as a word except for
+  // the last source column (its word would read past the row) and the last destination
+  // column (its word would write past the row).
   for (int c0 = 0; c0 < srcHeight; c0 += kTile) {
     const int c1 = std::min(srcHeight, c0 + kTile);
+    const int wideEnd = std::min(c1, srcHeight - 1);
     for (int r = rowBegin; r < rowEnd; ++r) {
       uint8_t* dst = out[size_t(r)];
-      if (counterClockwise) {
-        const size_t x = size_t(srcWidth - 1 - r) * Bpp;
-        for (int c = c0; c < c1; ++c) std::memcpy(dst + size_t(c) * Bpp, in[size_t(c)] + x, Bpp);
-      } else {
-        const size_t x = size_t(r) * Bpp;
-        for (int c = c0; c < c1; ++c) std::memcpy(dst + size_t(c) * Bpp, in[size_t(srcHeight - 1 - c)] + x, Bpp);
-      }
+      const int x = counterClockwise ? srcWidth - 1 - r : r;
+      const size_t at = size_t(x) * Bpp;
+      auto source = [&](int c) { return in[size_t(counterClockwise ? c : srcHeight - 1 - c)] + at; };
+      int c = c0;
+      if constexpr (Bpp == 3)
+        if (x < srcWidth - 1)
+          for (; c < wideEnd; ++c) movePixel<Bpp, true>(dst + size_t(c) * Bpp, source(c));
+      for (; c < c1; ++c) movePixel<Bpp, false>(dst + size_t(c) * Bpp, source(c));
     }
   }
 }

@@ -36,11 +36,11 @@ using DU8 = hn::Rebind<uint8_t, DF>;
 using D4 = hn::FixedTag<float, 4>;
 
 template <class D>
-HWY_INLINE hn::Vec<hn::Rebind<int32_t, D>> Finish(D d, hn::Vec<D> sum, float scale, FilterAxis::Output output) {
+HWY_INLINE hn::Vec<hn::Rebind<int32_t, D>> Finish(D d, hn::Vec<D> sum, hn::Vec<D> scale, FilterAxis::Output output) {
   const hn::Rebind<int32_t, D> di;
   if (output == FilterAxis::Output::Quotient)
-    return hn::ConvertTo(di, hn::Mul(hn::Add(hn::Max(sum, hn::Zero(d)), hn::Set(d, 0.25f)), hn::Set(d, scale)));
-  return hn::NearestInt(hn::Mul(sum, hn::Set(d, scale)));
+    return hn::ConvertTo(di, hn::Mul(hn::Add(hn::Max(sum, hn::Zero(d)), hn::Set(d, 0.25f)), scale));
+  return hn::NearestInt(hn::Mul(sum, scale));
 }
 
 // Adds the 128-bit blocks of a vector together: the four lanes of one pixel.
@@ -55,8 +55,9 @@ HWY_INLINE hn::Vec<D4> SumBlocks(D d, hn::Vec<D> v) {
 }
 
 // The horizontal pass: each source row widened to floats over the positions its lists read
-// (four lanes per pixel for colour, one per sample for grey), and each output sample a dot
-// product of whole vectors with the list's weights spread to the same layout.
+// (four lanes per pixel for colour, one per sample for grey), each output sample a dot product
+// of whole vectors with the list's weights spread to the same layout, and the row of sums
+// turned into bytes in one vector sweep.
 class HorizontalPass {
  public:
   HorizontalPass(const FilterAxis& x, int channels, int srcWidth)
@@ -73,11 +74,19 @@ class HorizontalPass {
           weights_[size_t(i) * stride_ + size_t(k * lanesPerPixel_ + l)] = x.weightsOf(i)[k];
     const size_t positions = size_t(x.highest - x.lowest + 1);
     rowFloats_ = (positions + size_t(groups_ * pixelsPerVector)) * size_t(lanesPerPixel_);
+    sumFloats_ = (size_t(x.outCount) * size_t(lanesPerPixel_) + size_t(lanes) - 1) / size_t(lanes) * size_t(lanes);
+    scales_.assign(sumFloats_, 0.0f);
+    for (int i = 0; i < x.outCount; ++i)
+      for (int l = 0; l < lanesPerPixel_; ++l) scales_[size_t(i * lanesPerPixel_ + l)] = x.scale[size_t(i)];
   }
 
-  size_t rowFloats() const { return rowFloats_; }
+  // Scratch floats run() needs: the widened row and the sums.
+  size_t scratchFloats() const { return rowFloats_ + sumFloats_; }
 
-  void run(const uint8_t* in, float* row, uint8_t* out) const {
+  // `out` needs HWY_MAX_BYTES of slack past the row.
+  void run(const uint8_t* in, float* scratch, uint8_t* out) const {
+    float* row = scratch;
+    float* sums = scratch + rowFloats_;
     widen(in, row);
     const DF df;
     const size_t lanes = hn::Lanes(df);
@@ -93,37 +102,77 @@ class HorizontalPass {
       if (g < groups_) acc0 = hn::MulAdd(hn::LoadU(df, px + g * lanes), hn::LoadU(df, w + g * lanes), acc0);
       const auto sum = hn::Add(acc0, acc1);
       if (channels_ == 3) {
-        const D4 d4;
-        const hn::Rebind<uint8_t, D4> d4u8;
-        // Four bytes are stored; the fourth lands on the next pixel (or the row's slack).
-        hn::StoreU(hn::DemoteTo(d4u8, Finish(d4, SumBlocks(df, sum), x_.scale[size_t(i)], x_.output)), d4u8,
-                   out + size_t(i) * 3);
+        hn::StoreU(SumBlocks(df, sum), D4(), sums + size_t(i) * 4);
       } else {
-        const hn::CappedTag<float, 1> d1;
-        const hn::Rebind<uint8_t, decltype(d1)> d1u8;
-        const auto total = hn::Set(d1, hn::GetLane(hn::SumOfLanes(df, sum)));
-        hn::StoreU(hn::DemoteTo(d1u8, Finish(d1, total, x_.scale[size_t(i)], x_.output)), d1u8, out + i);
+        sums[i] = hn::GetLane(hn::SumOfLanes(df, sum));
+      }
+    }
+    finish(sums, out);
+  }
+
+ private:
+  // Sums to bytes; colour drops the fourth lane of every pixel on the way out.
+  void finish(const float* sums, uint8_t* out) const {
+    const DF df;
+    const DU8 du8;
+    const size_t lanes = hn::Lanes(df);
+    // Byte j of the packed pixels is byte (j / 3) * 4 + j % 3 of the four-lane pixels.
+    HWY_ALIGN uint8_t pack[HWY_MAX_BYTES / 4] = {};
+    for (size_t j = 0; j < lanes / 4 * 3; ++j) pack[j] = uint8_t(j / 3 * 4 + j % 3);
+    const auto packIndex = hn::LoadU(du8, pack);
+    for (size_t k = 0; k < sumFloats_; k += lanes) {
+      const auto bytes = hn::DemoteTo(du8, Finish(df, hn::LoadU(df, sums + k), hn::LoadU(df, &scales_[k]), x_.output));
+      if (channels_ == 3) {
+        hn::StoreU(hn::TableLookupBytes(bytes, packIndex), du8, out + k / 4 * 3);
+      } else {
+        hn::StoreU(bytes, du8, out + k);
       }
     }
   }
 
- private:
   // Source pixels at the unmirrored positions lowest..highest, zero beyond.
   void widen(const uint8_t* in, float* row) const {
     float* p = row;
-    for (int pos = x_.lowest; pos <= x_.highest; ++pos) {
-      const uint8_t* s = in + size_t(mirrorIndex(pos, srcWidth_)) * size_t(channels_);
+    int pos = x_.lowest;
+    auto putPixel = [&](int at) {
+      const uint8_t* s = in + size_t(mirrorIndex(at, srcWidth_)) * size_t(channels_);
       for (int ch = 0; ch < channels_; ++ch) *p++ = s[ch];
       if (lanesPerPixel_ == 4) *p++ = 0;
+    };
+    for (; pos < 0 && pos <= x_.highest; ++pos) putPixel(pos);
+    const int interiorEnd = std::min(x_.highest + 1, srcWidth_);
+    if (channels_ == 3) {
+      // Four pixels from each 16-byte load (a pixel's bytes land in the low bytes of its lanes);
+      // the loads stop short of the row's end.
+      const hn::FixedTag<uint8_t, 16> d16;
+      const hn::FixedTag<int32_t, 4> d32;
+      HWY_ALIGN static constexpr uint8_t kSpread[4][16] = {
+          {0, 128, 128, 128, 1, 128, 128, 128, 2, 128, 128, 128, 128, 128, 128, 128},
+          {3, 128, 128, 128, 4, 128, 128, 128, 5, 128, 128, 128, 128, 128, 128, 128},
+          {6, 128, 128, 128, 7, 128, 128, 128, 8, 128, 128, 128, 128, 128, 128, 128},
+          {9, 128, 128, 128, 10, 128, 128, 128, 11, 128, 128, 128, 128, 128, 128, 128}};
+      for (; pos + 6 <= interiorEnd; pos += 4, p += 16) {
+        const auto v = hn::LoadU(d16, in + size_t(pos) * 3);
+        for (int q = 0; q < 4; ++q)
+          hn::StoreU(hn::ConvertTo(D4(), hn::BitCast(d32, hn::TableLookupBytesOr0(v, hn::Load(d16, kSpread[q])))), D4(),
+                     p + 4 * q);
+      }
+    } else {
+      const DF df;
+      const size_t lanes = hn::Lanes(df);
+      for (; pos + int(lanes) <= interiorEnd; pos += int(lanes), p += lanes)
+        hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(DI(), hn::LoadU(DU8(), in + pos))), df, p);
     }
+    for (; pos <= x_.highest; ++pos) putPixel(pos);
     std::fill(p, row + rowFloats_, 0.0f);
   }
 
   const FilterAxis& x_;
   int channels_, srcWidth_, lanesPerPixel_;
   int groups_ = 0;
-  size_t stride_ = 0, rowFloats_ = 0;
+  size_t stride_ = 0, rowFloats_ = 0, sumFloats_ = 0;
   std::vector<float> weights_;
+  std::vector<float> scales_;  // the scale of each output lane
 };
 
 // One destination row from `taps` work rows: every byte is the weighted sum of the bytes
@@ -134,11 +183,12 @@ void VerticalRow(const uint8_t* const* rows, const float* w, int taps, float sca
   const DI di;
   const DU8 du8;
   const size_t n = hn::Lanes(df);
+  const auto vscale = hn::Set(df, scale);
   auto column = [&](size_t b) {
     auto acc = hn::Zero(df);
     for (int k = 0; k < taps; ++k)
       acc = hn::MulAdd(hn::Set(df, w[k]), hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(du8, rows[k] + b))), acc);
-    return hn::DemoteTo(du8, Finish(df, acc, scale, output));
+    return hn::DemoteTo(du8, Finish(df, acc, hn::Set(df, scale), output));
   };
   size_t b = 0;
   for (; b + 4 * n <= bytes; b += 4 * n) {
@@ -151,10 +201,10 @@ void VerticalRow(const uint8_t* const* rows, const float* w, int taps, float sca
       a2 = hn::MulAdd(wk, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(du8, r + 2 * n))), a2);
       a3 = hn::MulAdd(wk, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(du8, r + 3 * n))), a3);
     }
-    hn::StoreU(hn::DemoteTo(du8, Finish(df, a0, scale, output)), du8, out + b);
-    hn::StoreU(hn::DemoteTo(du8, Finish(df, a1, scale, output)), du8, out + b + n);
-    hn::StoreU(hn::DemoteTo(du8, Finish(df, a2, scale, output)), du8, out + b + 2 * n);
-    hn::StoreU(hn::DemoteTo(du8, Finish(df, a3, scale, output)), du8, out + b + 3 * n);
+    hn::StoreU(hn::DemoteTo(du8, Finish(df, a0, vscale, output)), du8, out + b);
+    hn::StoreU(hn::DemoteTo(du8, Finish(df, a1, vscale, output)), du8, out + b + n);
+    hn::StoreU(hn::DemoteTo(du8, Finish(df, a2, vscale, output)), du8, out + b + 2 * n);
+    hn::StoreU(hn::DemoteTo(du8, Finish(df, a3, vscale, output)), du8, out + b + 3 * n);
   }
   for (; b + n <= bytes; b += n) hn::StoreU(column(b), du8, out + b);
   if (b < bytes) {
@@ -177,7 +227,7 @@ void ResampleBand(const TIEBitmap& src, TIEBitmap& dst, const FilterAxis& x, con
   const int taps = y.taps;
   std::vector<uint8_t> ring(size_t(taps) * rowBytes, 0);
   std::vector<int> held(size_t(taps), std::numeric_limits<int>::min());
-  std::vector<float> widened(horizontal.rowFloats());
+  std::vector<float> scratch(horizontal.scratchFloats());
   std::vector<const uint8_t*> window(ring.size() ? size_t(taps) : 0);
 
   for (int row = begin; row < end; ++row) {
@@ -187,7 +237,7 @@ void ResampleBand(const TIEBitmap& src, TIEBitmap& dst, const FilterAxis& x, con
       const size_t slot = size_t(((pos % taps) + taps) % taps);
       uint8_t* work = &ring[slot * rowBytes];
       if (held[slot] != pos) {
-        horizontal.run(src.Scanline(mirrorIndex(pos, src.Height())), widened.data(), work);
+        horizontal.run(src.Scanline(mirrorIndex(pos, src.Height())), scratch.data(), work);
         held[slot] = pos;
       }
       window[size_t(k)] = work;

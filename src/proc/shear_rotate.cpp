@@ -1,5 +1,6 @@
 #include "proc/shear_rotate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -14,36 +15,67 @@ namespace {
 
 int roundEven(double v) { return int(std::nearbyint(v)); }
 
-// A strided run of pixels of `channels` bytes: rows have step `channels`, columns the row length.
-struct Run {
-  uint8_t* base;
-  ptrdiff_t step;
-  uint8_t* at(int i) const { return base + ptrdiff_t(i) * step; }
+
+// previous x v + current x w in 1/4096ths, per channel: a pixel shifted by a fraction. With
+// v + w = 4096 the result never exceeds 255.
+template <int Channels>
+inline void mixPixel(const uint8_t* previous, const uint8_t* current, int v, int w, uint8_t* dst) {
+  for (int ch = 0; ch < Channels; ++ch) dst[ch] = uint8_t((previous[ch] * v + current[ch] * w + 2048) >> 12);
+}
+
+// How a row or column moves: whole pixels by the integer part of its offset (less the trim),
+// the fraction blended in 1/4096ths.
+struct Shift {
+  int start, v, w;
+  Shift(double offset, int trim) {
+    const int whole = int(offset);
+    v = int((offset - whole) * 4096);
+    w = 4096 - v;
+    start = whole - trim;
+  }
 };
 
-// Writes the n pixels of `in` into `out` (len pixels) from position `offset`: whole pixels move
-// by the integer part, and each output pixel mixes the previous input pixel with the current
-// one by the fraction, in 1/4096ths. One more pixel mixes the last input pixel with the
-// background. Pixels that fall outside `out` are dropped.
-void shearRun(Run in, int n, Run out, int len, double offset, int trim, int channels, const uint8_t* bg) {
-  const int whole = int(offset);
-  const int v = int((offset - whole) * 4096);
-  const int w = 4096 - v;
-  const int start = whole - trim;
+// Writes the n pixels of `in` into `out` (len pixels) shifted by `shift`: each output pixel
+// mixes the previous input pixel with the current one, and one more pixel mixes the last input
+// pixel with the background. Pixels that fall outside `out` are dropped.
+template <int channels>
+void shearRow(const uint8_t* in, int n, uint8_t* out, int len, Shift shift, const uint8_t* bg) {
   const uint8_t* prev = bg;
-  auto mix = [&](const uint8_t* a, const uint8_t* b, uint8_t* dst) {
-    for (int ch = 0; ch < channels; ++ch) {
-      const int value = (a[ch] * v + b[ch] * w + 2048) / 4096;
-      dst[ch] = uint8_t(value > 255 ? 255 : value);
-    }
-  };
   for (int x = 0; x < n; ++x) {
-    const uint8_t* cur = in.at(x);
-    const int pos = start + x;
-    if (pos >= 0 && pos < len) mix(prev, cur, out.at(pos));
+    const uint8_t* cur = in + ptrdiff_t(x) * channels;
+    const int pos = shift.start + x;
+    if (pos >= 0 && pos < len) mixPixel<channels>(prev, cur, shift.v, shift.w, out + ptrdiff_t(pos) * channels);
     prev = cur;
   }
-  if (v > 0 && start + n >= 0 && start + n < len) mix(prev, bg, out.at(start + n));
+  const int pos = shift.start + n;
+  if (shift.v > 0 && pos >= 0 && pos < len) mixPixel<channels>(prev, bg, shift.v, shift.w, out + ptrdiff_t(pos) * channels);
+}
+
+// The same for columns [j0, j1) of a buffer with rows `stride` bytes apart (H rows in, len
+// rows out), walking down the rows so that each row is read and written in one run.
+template <int channels>
+void shearColumns(const uint8_t* in, int H, uint8_t* out, int len, ptrdiff_t stride, int j0, int j1,
+                  const std::function<Shift(int)>& shiftOf, const uint8_t* bg) {
+  std::vector<Shift> shifts;
+  std::vector<const uint8_t*> prev(size_t(j1 - j0), bg);
+  for (int j = j0; j < j1; ++j) shifts.push_back(shiftOf(j));
+  for (int i = 0; i < H; ++i) {
+    const uint8_t* row = in + ptrdiff_t(i) * stride;
+    for (int j = j0; j < j1; ++j) {
+      const Shift& shift = shifts[size_t(j - j0)];
+      const uint8_t* cur = row + ptrdiff_t(j) * channels;
+      const int pos = shift.start + i;
+      if (pos >= 0 && pos < len)
+        mixPixel<channels>(prev[size_t(j - j0)], cur, shift.v, shift.w, out + ptrdiff_t(pos) * stride + ptrdiff_t(j) * channels);
+      prev[size_t(j - j0)] = cur;
+    }
+  }
+  for (int j = j0; j < j1; ++j) {
+    const Shift& shift = shifts[size_t(j - j0)];
+    const int pos = shift.start + H;
+    if (shift.v > 0 && pos >= 0 && pos < len)
+      mixPixel<channels>(prev[size_t(j - j0)], bg, shift.v, shift.w, out + ptrdiff_t(pos) * stride + ptrdiff_t(j) * channels);
+  }
 }
 
 bool allocateBuffer(std::vector<uint8_t>& buffer, int width, int height, int channels, const uint8_t* bg) {
@@ -52,6 +84,37 @@ bool allocateBuffer(std::vector<uint8_t>& buffer, int width, int height, int cha
   buffer.resize(size_t(*bytes));
   for (size_t i = 0; i < buffer.size(); i += size_t(channels)) std::memcpy(&buffer[i], bg, size_t(channels));
   return true;
+}
+
+// The three passes: rows into the first buffer, columns into the second, rows into dst.
+template <int Channels>
+void shearPasses(const TIEBitmap& src, TIEBitmap& dst, const ShearGeometry& g, bool clockwise,
+                 std::vector<uint8_t>& first, std::vector<uint8_t>& second, const uint8_t* bg, RowProgress& rows) {
+  const int W = src.Width(), H = src.Height();
+  const int threads = workerThreadsFor(int64_t(W) * H);
+  const ptrdiff_t firstRow = ptrdiff_t(g.c) * Channels;
+
+  parallelFor(H, threads, 16, [&](int begin, int end) {
+    for (int i = begin; i < end; ++i, rows.add())
+      shearRow<Channels>(src.Scanline(i), W, &first[size_t(i * firstRow)], g.c, Shift((clockwise ? H - i : i) * g.t, 0),
+               bg);
+  });
+  // Columns in blocks of 64: the blocks' rows stay in the cache while they are walked down.
+  constexpr int kBlock = 64;
+  const int blocks = (g.c + kBlock - 1) / kBlock;
+  parallelFor(blocks, threads, 1, [&](int begin, int end) {
+    for (int b = begin; b < end; ++b) {
+      const int j0 = b * kBlock, j1 = std::min(g.c, j0 + kBlock);
+      shearColumns<Channels>(first.data(), H, second.data(), g.f, firstRow, j0, j1,
+                   [&](int j) { return Shift((clockwise ? j : g.c - j) * g.s, g.k); }, bg);
+      rows.add(j1 - j0);
+    }
+  });
+  parallelFor(g.f, threads, 16, [&](int begin, int end) {
+    for (int r = begin; r < end; ++r, rows.add())
+      shearRow<Channels>(&second[size_t(r * firstRow)], g.c, dst.Scanline(r), g.width, Shift((clockwise ? g.f - r : r) * g.t, g.m),
+               bg);
+  });
 }
 
 }  // namespace
@@ -85,32 +148,11 @@ bool shearRotatePlane(const TIEBitmap& src, TIEBitmap& dst, double degrees, cons
 
   // Progress counts the rows and columns of the three passes together.
   RowProgress rows(H + g.c + g.f, progress);
-  const int threads = workerThreadsFor(int64_t(W) * H);
-  const ptrdiff_t firstRow = ptrdiff_t(g.c) * channels;
-
-  parallelFor(H, threads, 16, [&](int begin, int end) {
-    for (int i = begin; i < end; ++i) {
-      const double offset = (clockwise ? H - i : i) * g.t;
-      shearRun({src.Scanline(i), channels}, W, {&first[size_t(i * firstRow)], channels}, g.c, offset, 0, channels, bg);
-      rows.add();
-    }
-  });
-  parallelFor(g.c, threads, 16, [&](int begin, int end) {
-    for (int j = begin; j < end; ++j) {
-      const double offset = (clockwise ? j : g.c - j) * g.s;
-      shearRun({&first[size_t(j) * channels], firstRow}, H, {&second[size_t(j) * channels], firstRow}, g.f, offset,
-               g.k, channels, bg);
-      rows.add();
-    }
-  });
-  parallelFor(g.f, threads, 16, [&](int begin, int end) {
-    for (int r = begin; r < end; ++r) {
-      const double offset = (clockwise ? g.f - r : r) * g.t;
-      shearRun({&second[size_t(r * firstRow)], channels}, g.c, {dst.Scanline(r), channels}, g.width, offset, g.m,
-               channels, bg);
-      rows.add();
-    }
-  });
+  if (channels == 3) {
+    shearPasses<3>(src, dst, g, clockwise, first, second, bg, rows);
+  } else {
+    shearPasses<1>(src, dst, g, clockwise, first, second, bg, rows);
+  }
   dst.Changed();
   return true;
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "hwy/targets.h"
+
 #include "image/global_settings.h"
 #include "proc/bitmap_geometry.h"
 #include "proc/filter_axis.h"
@@ -129,29 +131,34 @@ TEST(Resample, TwoPassConvolutionArithmetic) {
   for (int x = 0; x < 5; ++x) EXPECT_EQ(dst.GetPixels_ie8(x, 0), expected[x]) << x;
 }
 
-TEST(Resample, VectorKernelsMatchThePlainArithmetic) {
+TEST(Resample, VectorKernelsMatchThePlainArithmeticOnEveryInstructionSet) {
   // Integer-weighted filters must agree to the bit; the others within one level.
-  for (TIEPixelFormat format : {ie24RGB, ie8g})
-    for (int f : {rfTriangle, rfHermite, rfBell, rfBSpline, rfLanczos3, rfMitchell, rfNearest, rfLinear,
-                  rfFastLinear, rfBilinear, rfBicubic})
-      for (auto [w, h] : {std::pair{23, 9}, std::pair{160, 90}, std::pair{71, 200}}) {
-        const TIEBitmap src = noiseBitmap(67, 45, format, uint32_t(f));
-        const auto filter = TResampleFilter(f);
-        auto axis = [&](int from, int to) {
-          return filter == rfFastLinear ? fastLinearAxis(from, to)
-                 : filter == rfBilinear || filter == rfBicubic ? smoothingAxis(from, to, filter == rfBicubic)
-                                                               : convolutionAxis(from, to, filter);
-        };
-        TIEBitmap fast, plain;
-        resampleSeparable(src, fast, axis(67, w), axis(45, h), nullptr);
-        resampleSeparableScalar(src, plain, axis(67, w), axis(45, h), nullptr);
-        const int tolerance = isConvolutionFilter(filter) ? 0 : 1;
-        int worst = 0;
-        for (int y = 0; y < h; ++y)
-          for (int i = 0; i < int(fast.RowLen()) && i < w * src.ChannelCount(); ++i)
-            worst = std::max(worst, std::abs(fast.Scanline(y)[i] - plain.Scanline(y)[i]));
-        EXPECT_LE(worst, tolerance) << resampleFilterName(filter) << " " << pixelFormatName(format) << " " << w;
-      }
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    for (TIEPixelFormat format : {ie24RGB, ie8g})
+      for (int f : {rfTriangle, rfHermite, rfBell, rfBSpline, rfLanczos3, rfMitchell, rfNearest, rfLinear,
+                    rfFastLinear, rfBilinear, rfBicubic})
+        for (auto [w, h] : {std::pair{23, 9}, std::pair{160, 90}, std::pair{71, 200}}) {
+          const TIEBitmap src = noiseBitmap(67, 45, format, uint32_t(f));
+          const auto filter = TResampleFilter(f);
+          auto axis = [&](int from, int to) {
+            return filter == rfFastLinear ? fastLinearAxis(from, to)
+                   : filter == rfBilinear || filter == rfBicubic ? smoothingAxis(from, to, filter == rfBicubic)
+                                                                 : convolutionAxis(from, to, filter);
+          };
+          TIEBitmap fast, plain;
+          resampleSeparable(src, fast, axis(67, w), axis(45, h), nullptr);
+          resampleSeparableScalar(src, plain, axis(67, w), axis(45, h), nullptr);
+          const int tolerance = isConvolutionFilter(filter) ? 0 : 1;
+          int worst = 0;
+          for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * src.ChannelCount(); ++i)
+              worst = std::max(worst, std::abs(fast.Scanline(y)[i] - plain.Scanline(y)[i]));
+          EXPECT_LE(worst, tolerance) << hwy::TargetName(target) << " " << resampleFilterName(filter) << " "
+                                      << pixelFormatName(format) << " " << w;
+        }
+  }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(Resample, OneAndTwoThreadsGiveTheSamePixels) {
