@@ -49,17 +49,19 @@ TEST(Rotate, QuarterTurnsAreExactPixelMovesInEveryFormatAndMode) {
       {-180, 0, [](int x, int y, int W, int H) { return std::pair{W - 1 - x, H - 1 - y}; }},
       {450, 1, [](int x, int y, int W, int) { return std::pair{y, W - 1 - x}; }},
   };
-  for (TIEPixelFormat format : kAllFormats)
-    for (TIEAntialiasMode mode : {ierNone, ierFast, ierBilinear})
-      for (const Turn& turn : turns) {
-        const TIEBitmap src = noiseBitmap(37, 21, format, 7);
-        TIEBitmap dst(src);
-        ASSERT_TRUE(RotateEx(dst, turn.angle, mode, 0));
-        const std::string what = std::string(pixelFormatName(format)) + " " + std::to_string(turn.angle);
-        ASSERT_EQ(dst.Width(), turn.widthFromHeight ? 21 : 37) << what;
-        ASSERT_EQ(dst.PixelFormat(), format);
-        expectMoved(src, dst, [&](int x, int y) { return turn.where(x, y, 37, 21); }, what);
-      }
+  // Small images, and ones with many 8 x 8 blocks and ragged edges for the vector kernels.
+  for (auto [W, H] : {std::pair{37, 21}, std::pair{203, 147}})
+    for (TIEPixelFormat format : kAllFormats)
+      for (TIEAntialiasMode mode : {ierNone, ierFast, ierBilinear})
+        for (const Turn& turn : turns) {
+          const TIEBitmap src = noiseBitmap(W, H, format, 7);
+          TIEBitmap dst(src);
+          ASSERT_TRUE(RotateEx(dst, turn.angle, mode, 0));
+          const std::string what = std::string(pixelFormatName(format)) + " " + std::to_string(turn.angle);
+          ASSERT_EQ(dst.Width(), turn.widthFromHeight ? H : W) << what;
+          ASSERT_EQ(dst.PixelFormat(), format);
+          expectMoved(src, dst, [&](int x, int y) { return turn.where(x, y, W, H); }, what);
+        }
 }
 
 TEST(Rotate, CornerPixelsOfTheQuarterTurns) {
