@@ -18,6 +18,25 @@ void jpegDetails(const TIOParams& params, Details& details) {
   if (params.JPEG_WarningTot > 0) details.emplace_back("warnings", std::to_string(params.JPEG_WarningTot));
 }
 
+std::string rgbText(TRGB c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+void iconDetails(const TIOParams& params, Details& details) {
+  for (size_t i = 0; i < params.ICO_Sizes.size() && i < size_t(params.ImageCount()) && params.ICO_Sizes[i].cx > 0; ++i)
+    details.emplace_back("image " + std::to_string(i), std::to_string(params.ICO_Sizes[i].cx) + " x " +
+                                                           std::to_string(params.ICO_Sizes[i].cy) + ", " +
+                                                           std::to_string(params.ICO_BitCount[i]) + " bits");
+}
+
+void targaDetails(const TIOParams& params, Details& details) {
+  if (!params.TGA_Descriptor.empty()) details.emplace_back("id", params.TGA_Descriptor);
+  if (!params.TGA_Author.empty()) details.emplace_back("author", params.TGA_Author);
+  if (!params.TGA_ImageName.empty()) details.emplace_back("job name", params.TGA_ImageName);
+  details.emplace_back("origin", std::to_string(params.TGA_XPos) + "," + std::to_string(params.TGA_YPos));
+  details.emplace_back("key colour", rgbText(params.TGA_Background));
+  details.emplace_back("aspect ratio", std::to_string(params.TGA_AspectRatio));
+  details.emplace_back("gamma", std::to_string(params.TGA_Gamma));
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& params) {
@@ -48,6 +67,13 @@ std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& 
       for (const auto& comment : params.GIF_Comments) details.emplace_back("comment", comment);
       break;
     }
+    case ioBMP: details.emplace_back("compression", params.BMP_Compression == ioBMP_RLE ? "RLE" : "none"); break;
+    case ioICO: iconDetails(params, details); break;
+    case ioCUR:
+      details.emplace_back("hot spot", std::to_string(params.CUR_XHotSpot) + "," + std::to_string(params.CUR_YHotSpot));
+      break;
+    case ioPCX: details.emplace_back("version", std::to_string(params.PCX_Version)); break;
+    case ioTGA: targaDetails(params, details); break;
     default: break;
   }
   return details;

@@ -1,5 +1,8 @@
 #include "io/builtin_codecs.h"
 
+#include "io/codecs/bmp/bmp_format.h"
+#include "io/codecs/pcx/pcx_format.h"
+#include "io/codecs/tga/tga_format.h"
 #include "io/codecs/jpeg/jpeg_format.h"
 #include "io/codecs/png/png_format.h"
 #include "io/codecs/gif/gif_format.h"
@@ -11,6 +14,13 @@
 namespace vm {
 
 void installBuiltinCodecs(FormatRegistry& registry) {
+  auto& bmp = *registry.byCode(ioBMP);
+  bmp.ReadFunction = BMPReadStream;
+  registry.byCode(ioICO)->ReadFunction = ICOReadStream;
+  registry.byCode(ioCUR)->ReadFunction = CURReadStream;
+  registry.byCode(ioPCX)->ReadFunction = PCXReadStream;
+  registry.byCode(ioTGA)->ReadFunction = TGAReadStream;
+
   auto& jpeg = *registry.byCode(ioJPEG);
   jpeg.ReadFunction = JPEGReadFunction;
   jpeg.WriteFunction = JPEGWriteFunction;

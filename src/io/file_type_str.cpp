@@ -15,6 +15,12 @@ std::string fileTypeDetail(const TIOParams& params) {
     }
     case ioPNG: return params.PNG_Interlaced ? "Interlaced" : "";
     case ioGIF: return params.GIF_Interlaced ? "Interlaced" : "";
+    case ioBMP: {
+      static const char* const kVersions[] = {"v1", "v3", "OS/2 v1", "OS/2 v2", "v4", "v5"};  // by TIOBMPVersion
+      return kVersions[params.BMP_Version];
+    }
+    case ioPCX: return params.PCX_Compression == ioPCX_UNCOMPRESSED ? "Uncompressed" : "";
+    case ioTGA: return params.TGA_Compressed ? "Compressed" : "Uncompressed";
     default: return {};
   }
 }

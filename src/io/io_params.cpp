@@ -13,6 +13,8 @@ void TIOParams::SetImageIndex(int v) {
   fImageIndex = v;
   TIFF_ImageIndex = v;
   GIF_ImageIndex = v;
+  ICO_ImageIndex = v;
+  CUR_ImageIndex = v;
 }
 
 void TIOParams::SetImageCount(int v) {

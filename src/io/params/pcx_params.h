@@ -3,8 +3,13 @@
 
 namespace vm {
 
+enum TIOPCXCompression { ioPCX_UNCOMPRESSED, ioPCX_RLE };
+
 struct PCXParamGroup {
-  void defaultsPCX() {}
+  int PCX_Version = 5;  // the header's version byte
+  TIOPCXCompression PCX_Compression = ioPCX_RLE;
+
+  void defaultsPCX() { *this = PCXParamGroup{}; }
   void resetInfoPCX() {}
 };
 
