@@ -83,7 +83,7 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 }
 
 std::vector<uint8_t> imageMagickRGB(const std::filesystem::path& file, int depth) {
-  const auto result = run({"/usr/bin/convert", file.string(), "-depth", std::to_string(depth), "rgb:-"});
+  const auto result = run({"/usr/bin/convert", file.string(), "-depth", std::to_string(depth), "-endian", "MSB", "rgb:-"});
   if (result.exitCode != 0) return {};
   return std::vector<uint8_t>(result.output.begin(), result.output.end());
 }

@@ -1,0 +1,122 @@
+// vuemark-cli as users run it: what `info` prints, what `convert` writes, and the exit codes
+// (1 wrong use, 2 input not read, 3 output not written).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_support.h"
+
+namespace vm::test {
+namespace {
+
+class Cli : public ::testing::Test {
+ protected:
+  CommandResult cli(std::vector<std::string> args) {
+    args.insert(args.begin(), cliPath());
+    return run(args);
+  }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  ScratchDir dir;
+};
+
+TEST_F(Cli, InfoDescribesEachFile) {
+  writeFile(dir / "a.pgm", std::string("P5\n# hello there\n3 2\n65535\n") + std::string(12, '\x40'));
+  writeFile(dir / "b.pbm", std::string("P4 9 1\n\xFF\x80", 9));
+  const auto result = cli({"info", path("a.pgm"), path("b.pbm")});
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string expected = path("a.pgm") +
+                               "\n"
+                               "  format:        Portable Pixmap, Graymap, Bitmap (PXM)\n"
+                               "  size:          3 x 2\n"
+                               "  pixel format:  ie24RGB\n"
+                               "  bits:          16 per sample, 1 samples\n"
+                               "  dpi:           300 x 300\n"
+                               "  pages:         1\n"
+                               "  comment:       hello there\n" +
+                               path("b.pbm") +
+                               "\n"
+                               "  format:        Portable Pixmap, Graymap, Bitmap (PXM)\n"
+                               "  size:          9 x 1\n"
+                               "  pixel format:  ie1g\n"
+                               "  bits:          1 per sample, 1 samples\n"
+                               "  dpi:           300 x 300\n"
+                               "  pages:         1\n";
+  EXPECT_EQ(result.output, expected);
+}
+
+TEST_F(Cli, InfoGoesOnPastFilesItCannotRead) {
+  writeFile(dir / "good.ppm", std::string("P6 1 1 255\n\x01\x02\x03", 14));
+  writeFile(dir / "bad.ppm", std::string("garbage"));
+  const auto result = cli({"info", path("bad.ppm"), path("missing.png"), path("good.ppm")});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.output.find(path("good.ppm") + "\n  format:"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("bad.ppm"), std::string::npos) << "errors go to standard error";
+}
+
+TEST_F(Cli, ConvertWritesTheFormatOfTheOutputName) {
+  writeFile(dir / "in.ppm", std::string("P6 2 1 255\n\x0A\x14\x1E\xFF\xFF\xFF", 17));
+  struct Case {
+    const char* name;
+    std::string expected;
+  };
+  const int grey = (21 * 10 + 71 * 20 + 8 * 30) / 100;
+  const Case cases[] = {
+      {"out.pgm", std::string("P5 2 1 255\n") + char(grey) + "\xFF"},
+      {"out.pbm", std::string("P4 2 1\n\x80", 8)},
+      {"out.ppm", std::string("P6 2 1 255\n\x0A\x14\x1E\xFF\xFF\xFF", 17)},
+      {"OUT.PXM", std::string("P6 2 1 255\n\x0A\x14\x1E\xFF\xFF\xFF", 17)},
+  };
+  for (const Case& c : cases) {
+    const auto result = cli({"convert", path("in.ppm"), path(c.name), "--page", "0"});
+    EXPECT_EQ(result.exitCode, 0) << c.name;
+    const auto bytes = readFile(dir / c.name);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.expected) << c.name;
+  }
+}
+
+TEST_F(Cli, ConvertKeepsSixteenBitColourInPixelMaps) {
+  const std::string wide = std::string("P6 1 1 65535\n\x12\x34\x56\x78\x9A\xBC", 19);
+  writeFile(dir / "wide.ppm", wide);
+  ASSERT_EQ(cli({"convert", path("wide.ppm"), path("out.ppm")}).exitCode, 0);
+  const auto bytes = readFile(dir / "out.ppm");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("P6 1 1 65535\n\x12\x12\x56\x56\x9A\x9A", 19))
+      << "the 8-bit samples x 257";
+}
+
+TEST_F(Cli, ExitCodesTellWhatWentWrong) {
+  writeFile(dir / "in.pgm", std::string("P5 1 1 255\n\x07", 12));
+  writeFile(dir / "text.ppm", std::string("not an image"));
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{}, 1},
+      {{"frobnicate"}, 1},
+      {{"info"}, 1},
+      {{"convert", path("in.pgm")}, 1},
+      {{"convert", path("in.pgm"), path("a.ppm"), path("b.ppm")}, 1},
+      {{"convert", path("in.pgm"), path("a.ppm"), "--page"}, 1},
+      {{"convert", path("in.pgm"), path("a.ppm"), "--page", "x"}, 1},
+      {{"convert", path("in.pgm"), path("a.ppm"), "--page", "-1"}, 1},
+      {{"convert", path("in.pgm"), path("a.ppm"), "--frobnicate"}, 1},
+      {{"convert", path("missing.pgm"), path("a.ppm")}, 2},
+      {{"convert", path("text.ppm"), path("a.ppm")}, 2},
+      {{"info", path("text.ppm")}, 2},
+      {{"convert", path("in.pgm"), path("a.xyz")}, 3},
+      {{"convert", path("in.pgm"), path("noextension")}, 3},
+      {{"convert", path("in.pgm"), path("a.cur")}, 3},
+      {{"convert", path("in.pgm"), path("missing/a.ppm")}, 3},
+      {{"--help"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += a + " ";
+    EXPECT_EQ(cli(c.args).exitCode, c.exitCode) << line;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.ppm")) << "no failed convert leaves an output";
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.xyz"));
+}
+
+}  // namespace
+}  // namespace vm::test
