@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "image/row_convert_simd.h"
+
 namespace vm {
 namespace {
 
@@ -19,8 +21,10 @@ bool bitAt(const uint8_t* row, int x) { return row[x >> 3] & (0x80 >> (x & 7)); 
 // --- direct converters --------------------------------------------------------------------
 
 void rgb24ToGrey8(const uint8_t* src, uint8_t* dst, int width, const RowContext& ctx) {
+  const auto& w = ctx.weights;
+  if (w.r >= 0 && w.g >= 0 && w.b >= 0 && w.r + w.g + w.b <= 100) return greyRowFromBGR(src, dst, width, w.r, w.g, w.b);
   const TRGB* s = as<TRGB>(src);
-  for (int x = 0; x < width; ++x) dst[x] = ctx.weights.grey(s[x]);
+  for (int x = 0; x < width; ++x) dst[x] = w.grey(s[x]);
 }
 
 void grey8ToRGB24(const uint8_t* src, uint8_t* dst, int width, const RowContext&) {
@@ -150,17 +154,9 @@ void bitsToFloat(const uint8_t* src, uint8_t* dst, int width, const RowContext&)
 
 }  // namespace
 
-void rgbBytesToBGR(const uint8_t* src, TRGB* dst, int width) {
-  for (int x = 0; x < width; ++x, src += 3) dst[x] = TRGB{src[2], src[1], src[0]};
-}
+void rgbBytesToBGR(const uint8_t* src, TRGB* dst, int width) { swapRedBlueRow(src, reinterpret_cast<uint8_t*>(dst), width); }
 
-void bgrToRGBBytes(const TRGB* src, uint8_t* dst, int width) {
-  for (int x = 0; x < width; ++x, dst += 3) {
-    dst[0] = src[x].r;
-    dst[1] = src[x].g;
-    dst[2] = src[x].b;
-  }
-}
+void bgrToRGBBytes(const TRGB* src, uint8_t* dst, int width) { swapRedBlueRow(reinterpret_cast<const uint8_t*>(src), dst, width); }
 
 RowConverter directRowConverter(TIEPixelFormat from, TIEPixelFormat to) {
   switch (from) {

@@ -25,7 +25,8 @@ void rowFromRGB24(TIEPixelFormat to, const TRGB* src, uint8_t* dst, int width, c
 using RowConverter = void (*)(const uint8_t* src, uint8_t* dst, int width, const RowContext& ctx);
 RowConverter directRowConverter(TIEPixelFormat from, TIEPixelFormat to);
 
-// Byte-order helpers for codecs: packed r, g, b bytes to TRGB (and back), big-endian words.
+// Byte-order helpers for codecs: packed r, g, b bytes to TRGB (and back; src may equal dst),
+// big-endian words.
 void rgbBytesToBGR(const uint8_t* src, TRGB* dst, int width);
 void bgrToRGBBytes(const TRGB* src, uint8_t* dst, int width);
 inline uint16_t loadBE16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
