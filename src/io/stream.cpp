@@ -26,7 +26,7 @@ TIEFileStream::TIEFileStream(const std::filesystem::path& path, Mode mode) {
     const char* what = mode == Mode::Read ? "Cannot open file" : "Cannot create file";
     throw EIEException(std::string(what) + " \"" + (ec ? path : full).string() + "\". " + std::strerror(err));
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  useLargeBuffer();
   if (mode == Mode::Read && std::fseek(file_, 0, SEEK_END) == 0) {
     size_ = std::ftell(file_);
     std::fseek(file_, 0, SEEK_SET);
@@ -40,7 +40,15 @@ TIEFileStream::TIEFileStream(int descriptor) {
     ::close(descriptor);
     throw EIEException(std::string("Cannot create file. ") + std::strerror(err));
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  useLargeBuffer();
+}
+
+// stdio's own buffer is one file-system block; a larger one turns a photo's rows into a few
+// dozen system calls instead of thousands.
+void TIEFileStream::useLargeBuffer() {
+  constexpr size_t kBufferSize = size_t(1) << 20;
+  buffer_ = std::make_unique<char[]>(kBufferSize);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }
 
 TIEFileStream::~TIEFileStream() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,9 @@ class TIEFileStream : public TIEStream {
   int Descriptor() const { return file_ ? fileno(file_) : -1; }
 
  private:
+  void useLargeBuffer();
+
+  std::unique_ptr<char[]> buffer_;  // the FILE's buffer; the FILE is closed before it is freed
   std::FILE* file_ = nullptr;
   int64_t size_ = 0;
   int64_t pos_ = 0;
