@@ -116,23 +116,24 @@ class PnmReader {
     }
   }
 
+  // Colour samples are read straight into the bitmap row and put into b, g, r order there.
   void readBinary8(int width) {
     if (!allocate(ie24RGB)) return;
-    const int channels = h_.colour() ? 3 : 1;
     const SampleScale scale(h_.maxValue, 255);
     uint8_t lut[256];
     for (int v = 0; v < 256; ++v) lut[v] = uint8_t(scale(v));
-    std::vector<uint8_t> buffer(size_t(width) * channels);
+    std::vector<uint8_t> grey(h_.colour() ? 0 : size_t(width));
+    const auto expandGrey = directRowConverter(ie8g, ie24RGB);
+    const RowContext ctx;
     for (int y = 0; y < height(); ++y) {
-      readBytes(buffer.data(), buffer.size());
+      uint8_t* row = bitmap_.Scanline(y);
+      uint8_t* samples = h_.colour() ? row : grey.data();
+      const size_t count = h_.colour() ? size_t(width) * 3 : size_t(width);
+      readBytes(samples, count);
       if (!scale.identity())
-        for (auto& v : buffer) v = lut[v];
-      TRGB* row = bitmap_.GetPPixels_ie24RGB(0, y);
-      if (channels == 3) {
-        rgbBytesToBGR(buffer.data(), row, width);
-      } else {
-        for (int x = 0; x < width; ++x) row[x] = TRGB{buffer[x], buffer[x], buffer[x]};
-      }
+        for (size_t i = 0; i < count; ++i) samples[i] = lut[samples[i]];
+      if (h_.colour()) rgbBytesToBGR(row, reinterpret_cast<TRGB*>(row), width);
+      else expandGrey(grey.data(), row, width, ctx);
       if (!rowDone()) return;
     }
   }

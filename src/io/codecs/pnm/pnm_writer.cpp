@@ -65,9 +65,16 @@ void PXMWriteStream(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOPar
                           : kind == PnmKind::Colour8 ? size_t(width) * 3
                                                      : size_t(width) * 6;
   std::vector<uint8_t> out(rowBytes);
-  std::vector<TRGB> rgb(static_cast<size_t>(width));
+  // Rows of other formats are read through a scratch ie24RGB row; ie24RGB rows directly.
+  std::vector<TRGB> rgb(src.PixelFormat() == ie24RGB ? 0 : static_cast<size_t>(width));
   RowContext ctx;
   ctx.palette = src.PaletteBuffer();
+  const auto toGrey = directRowConverter(ie24RGB, ie8g);
+  auto rgbRow = [&](const uint8_t* row) {
+    if (src.PixelFormat() == ie24RGB) return row;
+    rowToRGB24(src.PixelFormat(), row, rgb.data(), width, ctx);
+    return reinterpret_cast<const uint8_t*>(rgb.data());
+  };
   Progress.startUnits(src.Height());
   for (int y = 0; y < src.Height(); ++y) {
     const uint8_t* row = src.Scanline(y);
@@ -76,14 +83,8 @@ void PXMWriteStream(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOPar
         for (size_t i = 0; i < rowBytes; ++i) out[i] = uint8_t(~row[i]);  // the file's 1 is black
         if (width % 8) out[rowBytes - 1] &= uint8_t(0xFF00 >> (width % 8));
         break;
-      case PnmKind::Grey8:
-        rowToRGB24(src.PixelFormat(), row, rgb.data(), width, ctx);
-        for (int x = 0; x < width; ++x) out[x] = ctx.weights.grey(rgb[x]);
-        break;
-      case PnmKind::Colour8:
-        rowToRGB24(src.PixelFormat(), row, rgb.data(), width, ctx);
-        bgrToRGBBytes(rgb.data(), out.data(), width);
-        break;
+      case PnmKind::Grey8: toGrey(rgbRow(row), out.data(), width, ctx); break;
+      case PnmKind::Colour8: bgrToRGBBytes(reinterpret_cast<const TRGB*>(rgbRow(row)), out.data(), width); break;
       case PnmKind::Colour16From8: {
         const TRGB* p = reinterpret_cast<const TRGB*>(row);
         for (int x = 0; x < width; ++x) {
