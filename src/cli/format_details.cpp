@@ -37,6 +37,28 @@ void targaDetails(const TIOParams& params, Details& details) {
   details.emplace_back("gamma", std::to_string(params.TGA_Gamma));
 }
 
+void tiffDetails(const TIOParams& params, Details& details) {
+  static const char* const kCompressions[] = {"none", "CCITT modified Huffman", "CCITT group 3", "CCITT group 3 2-D",
+                                              "CCITT group 4", "LZW", "old-style JPEG", "JPEG", "PackBits",
+                                              "Deflate", "Deflate (Adobe)", "unknown"};
+  static const char* const kPhotometrics[] = {"white is zero", "black is zero", "RGB", "palette",
+                                              "transparency mask", "CMYK", "YCbCr", "CIE L*a*b*"};
+  static const char* const kOrientations[] = {"", "top-left", "top-right", "bottom-right", "bottom-left",
+                                              "left-top", "right-top", "right-bottom", "left-bottom"};
+  details.emplace_back("page", std::to_string(params.TIFF_ImageIndex + 1) + " of " + std::to_string(params.TIFF_ImageCount));
+  details.emplace_back("compression", kCompressions[params.TIFF_Compression]);
+  details.emplace_back("photometric", kPhotometrics[params.TIFF_PhotometInterpret]);
+  const int o = params.TIFF_Orientation;
+  details.emplace_back("orientation", std::to_string(o) + (o >= 1 && o <= 8 ? std::string(" (") + kOrientations[o] + ")" : ""));
+  details.emplace_back("byte order", std::string(params.TIFF_ByteOrder == ioLittleEndian ? "little-endian" : "big-endian") +
+                                         (params.TIFF_BigTIFF ? ", BigTIFF" : ""));
+  if (params.TIFF_PlanarConf == 2) details.emplace_back("planes", "separate");
+  details.emplace_back("exif", params.EXIF_HasEXIFData ? "yes" : "no");
+  if (!params.InputICCProfile.IsEmpty())
+    details.emplace_back("icc profile", std::to_string(params.InputICCProfile.Raw().size()) + " bytes");
+  if (!params.TIFF_ImageDescription.empty()) details.emplace_back("description", params.TIFF_ImageDescription);
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& params) {
@@ -46,6 +68,7 @@ std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& 
       for (const auto& comment : params.PXM_Comments) details.emplace_back("comment", comment);
       break;
     case ioJPEG: jpegDetails(params, details); break;
+    case ioTIFF: tiffDetails(params, details); break;
     case ioPNG: {
       const TRGB bg = params.PNG_Background;
       details.emplace_back("interlaced", params.PNG_Interlaced ? "yes" : "no");

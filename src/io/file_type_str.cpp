@@ -1,4 +1,5 @@
 #include <cctype>
+#include <iterator>
 
 #include "io/file_types.h"
 #include "io/image_io.h"
@@ -21,6 +22,13 @@ std::string fileTypeDetail(const TIOParams& params) {
     }
     case ioPCX: return params.PCX_Compression == ioPCX_UNCOMPRESSED ? "Uncompressed" : "";
     case ioTGA: return params.TGA_Compressed ? "Compressed" : "Uncompressed";
+    case ioTIFF: {
+      static const char* const kCompressions[] = {"Uncompressed", "Huffman", "Group 3 Fax", "Group 3 Fax 2D",
+                                                  "Group 4 Fax",  "LZW",     "Jpeg v5",     "Jpeg",
+                                                  "PackBits RLE", "ZIP",     "Deflate"};
+      const int c = params.TIFF_Compression;
+      return c >= 0 && c < int(std::size(kCompressions)) ? kCompressions[c] : "";
+    }
     default: return {};
   }
 }

@@ -184,6 +184,22 @@ TEST_F(TiffReadOracle, PagesOfAMultiPageFile) {
   EXPECT_EQ(io.Params().ImageCount(), 3);
 }
 
+TEST_F(TiffReadOracle, CommandLineInfoAndPages) {
+  tool({"convert", path("rgb8.tif"), path("grey8.tif"), path("bilevel.tif"), path("cli.tif")});
+  tool({"exiftool", "-q", "-overwrite_original", "-ExposureTime=1/60", path("cli.tif")});
+  const CommandResult info = run({cliPath(), "info", path("cli.tif")});
+  EXPECT_EQ(info.exitCode, 0);
+  for (const char* line : {"pages:         3", "compression:", "photometric:   RGB", "orientation:   1", "exif:          yes"})
+    EXPECT_NE(info.output.find(line), std::string::npos) << line << "\n" << info.output;
+  // convert --page reaches the page.
+  ASSERT_EQ(run({cliPath(), "convert", path("cli.tif"), path("page2.pgm"), "--page", "2"}).exitCode, 0);
+  TIEBitmap bitmap;
+  TImageIO io(&bitmap);
+  ASSERT_TRUE(io.LoadFromFile(path("page2.pgm"), ioPXM));
+  EXPECT_EQ(maxDifference(rgbaBytes(bitmap), magickBytes(path("bilevel.tif"))), 0);
+  EXPECT_NE(run({cliPath(), "convert", path("cli.tif"), path("page3.pgm"), "--page", "3"}).exitCode, 0);
+}
+
 // fax2tiff turns raw fax data into TIFF files of its own kind: every output it offers reads.
 TEST_F(TiffReadOracle, Fax2tiffOutput) {
   // Raw Group 3 data (white runs are white pixels): the one strip of a tiffcp file.
