@@ -115,7 +115,7 @@ void TiffLzwDecoder::reset() {
 
 size_t TiffLzwDecoder::read(std::span<uint8_t> out) {
   size_t pos = std::min(out.size(), pendingEnd_ - pendingStart_);
-  std::memcpy(out.data(), pending_ + pendingStart_, pos);
+  if (pos > 0) std::memcpy(out.data(), pending_ + pendingStart_, pos);  // an empty piece may have no data
   pendingStart_ += pos;
   while (pos < out.size() && !finished_) step(out, pos);
   return pos;

@@ -141,6 +141,18 @@ TEST(TiffLzw, RoundTripsInRowSizedPieces) {
   }
 }
 
+TEST(TiffLzw, AnEmptyPieceReadsNothing) {
+  TiffLzwEncoder encoder;
+  const std::vector<uint8_t> data = {1, 2, 3};
+  encoder.encode(data);
+  const auto packed = encoder.finish();
+  TiffLzwDecoder decoder(packed);
+  EXPECT_EQ(decoder.read({}), 0u);  // no data pointer at all: nothing is copied
+  std::vector<uint8_t> out(3);
+  EXPECT_EQ(decoder.read(out), 3u);
+  EXPECT_EQ(out, data);
+}
+
 TEST(TiffLzw, DamagedStrips) {
   struct Case {
     const char* name;
