@@ -102,7 +102,7 @@ std::span<const uint8_t> reversedCopy(std::span<const uint8_t> data, bool revers
 }  // namespace
 
 TiffLzwDecoder::TiffLzwDecoder(std::span<const uint8_t> data, bool reversedBits)
-    : bits_(reversedCopy(data, reversedBits, reversed_)) {
+    : data_(reversedCopy(data, reversedBits, reversed_)) {
   table_.resetLiterals(256, 256);
   reset();
 }
@@ -117,48 +117,84 @@ size_t TiffLzwDecoder::read(std::span<uint8_t> out) {
   size_t pos = std::min(out.size(), pendingEnd_ - pendingStart_);
   if (pos > 0) std::memcpy(out.data(), pending_ + pendingStart_, pos);  // an empty piece may have no data
   pendingStart_ += pos;
-  while (pos < out.size() && !finished_) step(out, pos);
+  if (pos < out.size() && !finished_) decode(out, pos);
   return pos;
 }
 
-void TiffLzwDecoder::step(std::span<uint8_t> out, size_t& pos) {
-  auto nextCode = [this]() -> int {
-    if (bits_.bitsLeft() < size_t(width_)) return -1;
-    return int(bits_.read(width_));
-  };
-  int code = nextCode();
-  if (code == 256) {
-    while (code == 256) {
-      reset();
-      code = nextCode();
+void TiffLzwDecoder::decode(std::span<uint8_t> out, size_t& position) {
+  // The state lives in locals while codes are decoded (the bytes written cannot alias them),
+  // and goes back on every way out.
+  uint8_t* const dst = out.data();
+  size_t pos = position;
+  const size_t room = out.size();
+  const uint8_t* const data = data_.data();
+  const size_t size = data_.size();
+  const uint64_t totalBits = uint64_t(size) * 8;
+  uint64_t bitPos = bitPos_;
+  int width = width_, nextFree = nextFree_, previous = previous_;
+  const auto nextCode = [&]() -> int {
+    if (bitPos + uint64_t(width) > totalBits) return -1;
+    const size_t byte = size_t(bitPos >> 3);
+    // The code lies in the three bytes from its first one (at most 7 + 12 bits).
+    uint32_t window;
+    if (byte + 4 <= size) {
+      const uint8_t* p = data + byte;
+      window = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    } else {
+      window = uint32_t(data[byte]) << 24;
+      if (byte + 1 < size) window |= uint32_t(data[byte + 1]) << 16;
+      if (byte + 2 < size) window |= uint32_t(data[byte + 2]) << 8;
     }
-    if (code >= 258) return fail();  // nothing in the table yet
+    const int code = int((window << (bitPos & 7)) >> (32 - width));
+    bitPos += uint64_t(width);
+    return code;
+  };
+  const auto stop = [&](bool failed) {
+    position = pos;
+    bitPos_ = bitPos;
+    width_ = width, nextFree_ = nextFree, previous_ = previous;
+    if (failed) fail();
+  };
+  while (pos < room) {
+    int code = nextCode();
+    if (code == 256) {
+      while (code == 256) {
+        width = 9, nextFree = 258, previous = -1;
+        code = nextCode();
+      }
+      if (code >= 258) return stop(true);  // nothing in the table yet
+    }
+    if (code < 0 || code == 257 || code > nextFree) {
+      // The end code, the end of the data, or a code the table cannot hold yet: the data end.
+      finished_ = true;
+      return stop(false);
+    }
+    if (code == nextFree || previous >= 0) {
+      if (previous < 0) return stop(true);  // a new string with no string before it
+      if (nextFree >= kLzwMaxCodes) return stop(true);
+      const uint8_t byte = table_.first(code == nextFree ? previous : code);
+      table_.add(nextFree++, previous, byte);
+      if (nextFree + 1 >= (1 << width) && width < 12) ++width;  // early change
+    }
+    previous = code;
+    if (code < 256) {
+      dst[pos++] = uint8_t(code);
+      continue;
+    }
+    const size_t length = table_.length(code);
+    if (pos + length <= room) {
+      table_.write(code, dst + pos, length);
+      pos += length;
+    } else {
+      table_.write(code, pending_, length);
+      const size_t fits = room - pos;
+      std::memcpy(dst + pos, pending_, fits);
+      pos += fits;
+      pendingStart_ = fits;
+      pendingEnd_ = length;
+    }
   }
-  if (code < 0 || code == 257 || code > nextFree_) {
-    // The end code, the end of the data, or a code the table cannot hold yet: the data end.
-    finished_ = true;
-    return;
-  }
-  if (code == nextFree_ || previous_ >= 0) {
-    if (previous_ < 0) return fail();  // a new string with no string before it
-    if (nextFree_ >= kLzwMaxCodes) return fail();
-    const uint8_t byte = table_.first(code == nextFree_ ? previous_ : code);
-    table_.add(nextFree_++, previous_, byte);
-    if (nextFree_ + 1 >= (1 << width_) && width_ < 12) ++width_;  // early change
-  }
-  previous_ = code;
-  const size_t length = table_.length(code);
-  if (pos + length <= out.size()) {
-    table_.write(code, out.data() + pos, length);
-    pos += length;
-    return;
-  }
-  table_.write(code, pending_, length);
-  const size_t fits = out.size() - pos;
-  std::memcpy(out.data() + pos, pending_, fits);
-  pos += fits;
-  pendingStart_ = fits;
-  pendingEnd_ = length;
+  stop(false);
 }
 
 size_t decodeTiffLzw(std::span<const uint8_t> data, std::span<uint8_t> out, bool reversedBits) {

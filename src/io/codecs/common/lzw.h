@@ -107,14 +107,16 @@ class TiffLzwDecoder {
 
  private:
   void reset();
-  // Decodes the next code into out at pos (or into pending_ when it does not fit).
-  void step(std::span<uint8_t> out, size_t& pos);
+  // Decodes codes into out from pos until it is full or the data end; a string that does not
+  // fit goes to pending_.
+  void decode(std::span<uint8_t> out, size_t& pos);
   void fail() {
     failed_ = finished_ = true;
   }
 
   std::vector<uint8_t> reversed_;  // the bit-reversed copy for FillOrder 2
-  MsbBitReader bits_;
+  std::span<const uint8_t> data_;
+  uint64_t bitPos_ = 0;
   LzwStringTable table_;
   int width_ = 9;
   int nextFree_ = 258;
