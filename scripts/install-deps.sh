@@ -7,7 +7,7 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config ccache
   # engine libraries
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev liblcms2-dev libhwy-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libdeflate-dev liblcms2-dev libhwy-dev
   # desktop
   qt6-base-dev qt6-svg-dev libgl-dev fonts-wqy-microhei
   # tests, fuzzing and benchmarks

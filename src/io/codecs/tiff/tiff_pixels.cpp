@@ -7,6 +7,7 @@
 
 #include "image/checked_size.h"
 #include "image/color_space.h"
+#include "image/row_convert.h"
 #include "io/codecs/tiff/compress/strip_codec.h"
 
 namespace vm {
@@ -56,6 +57,10 @@ TIEPixelFormat nativeFormat(Kind kind, const TIFFPageInfo& page) {
   }
 }
 
+// Colour samples and the extra ones a page may have: more than any colour model needs with
+// a few alpha and spot channels; it bounds the decoder's row buffers.
+constexpr int kMaxSamples = 16;
+
 uint8_t scaleByAlpha(uint8_t c, uint8_t a) { return a == 0 ? 255 : uint8_t(std::min(255, c * 255 / a)); }
 
 }  // namespace
@@ -71,8 +76,9 @@ TIFFPixelConverter::TIFFPixelConverter(const TIFFPageInfo& page, bool native, bo
   // A bilevel page that claims RGB is a fax (white is zero) when CCITT or uncompressed.
   if (photometric_ == RGB && samples_ == 1 && page.bitsPerSample == 1)
     photometric_ = compression_ >= 1 && compression_ <= 4 ? WhiteIsZero : BlackIsZero;
-  if (samples_ > 64) return;  // far more samples than any colour model has: not decoded
+  if (samples_ < 1 || samples_ > kMaxSamples) return;
   if (compression_ == tiff_compression::JPEG || compression_ == tiff_compression::OldJPEG) {
+    if (page.bitsPerSample != 8) return;
     // The JPEG decoder gives grey, colour or CMYK; old-style JPEG pages are always colour.
     kind_ = Kind::JPEG;
     const bool grey = isGrey(photometric_) && samples_ == 1, cmyk = photometric_ == CMYK && samples_ == 4;
@@ -142,7 +148,9 @@ void TIFFPixelConverter::convertBilevel(const uint8_t* s, int count, uint8_t* ds
 void TIFFPixelConverter::convertGrey(const uint8_t* s, int count, uint8_t* dst, uint8_t* alpha) const {
   const uint8_t flip = photometric_ == WhiteIsZero ? 0xFF : 0x00;
   const size_t step = size_t(samples_);
-  if (format_ == ie8g) {
+  if (format_ == ie8g && step == 1 && flip == 0) {
+    std::memcpy(dst, s, size_t(count));
+  } else if (format_ == ie8g) {
     for (int x = 0; x < count; ++x) dst[x] = s[x * step] ^ flip;
   } else {
     TRGB* out = reinterpret_cast<TRGB*>(dst);
@@ -203,6 +211,7 @@ void TIFFPixelConverter::convert(const uint8_t* s, int count, TIEBitmap& bitmap,
       }
       return;
     case Kind::RGB8:
+      if (samples_ == 3) return rgbBytesToBGR(s, rgb, count);
       for (int x = 0; x < count; ++x) {
         const uint8_t* p = s + x * step;
         TRGB c{p[2], p[1], p[0]};

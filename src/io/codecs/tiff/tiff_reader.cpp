@@ -163,7 +163,6 @@ class TTIFFReaderContext {
 
   bool allocate(const TIFFPixelConverter& converter, int width, int height) {
     if (!bitmap_.Allocate(width, height, converter.pixelFormat())) return progress_.failOverLimit(width, height), false;
-    bitmap_.Fill(converter.pixelFormat() == ie1g ? 1 : 0);  // missing strips show paper white or black
     if (converter.pixelFormat() == ie8p) {
       for (int i = 0; i < 256; ++i) bitmap_.SetPalette(i, params_.ColorMap.size() > size_t(i) ? params_.ColorMap[size_t(i)] : TRGB{});
       bitmap_.SetPaletteUsed(int(params_.ColorMap.size()));
@@ -188,6 +187,12 @@ class TTIFFReaderContext {
 
     if (!allocate(converter, int(width), int(height))) return;
     TIEBitmap* alpha = converter.hasAlpha() ? bitmap_.AlphaChannel() : nullptr;
+    // Rows no strip reaches show paper white (bilevel) or black; when every strip is there,
+    // every row is written and the page is cleared only if the read fails.
+    const bool jpeg = page.compression == tiff_compression::JPEG || isOldJPEGPage(page);
+    const bool complete = !jpeg && allChunksPresent(stream_, base, page);
+    const double empty = converter.pixelFormat() == ie1g ? 1 : 0;
+    if (!complete) bitmap_.Fill(empty);
     progress_.startUnits(int(height));
     if (isOldJPEGPage(page) && !oneTile) {
       readOldJPEGPage(stream_, base, page, bitmap_, progress_);
@@ -195,6 +200,7 @@ class TTIFFReaderContext {
       readPageChunks(stream_, base, page, TIFFChunkTarget{bitmap_, alpha, converter}, progress_,
                      oneTile ? params_.TIFF_GetTile : -1);
     }
+    if (complete && progress_.aborted()) bitmap_.Fill(empty);
     if (params_.TIFF_EnableAdjustOrientation && !progress_.aborted() && ApplyOrientation(bitmap_, page.orientation)) {
       params_.TIFF_Orientation = params_.EXIF_Orientation = 1;
       params_.Width = params_.OriginalWidth = bitmap_.Width();

@@ -66,8 +66,10 @@ class ChunkReader {
     setup_.compression = page.compression;
     setup_.width = int(chunkWidth_);
     setup_.rowBytes = planeRowBytes_;
+    setup_.rows = int(chunkHeight_);
     setup_.t4Options = page.t4Options;
     setup_.t6Options = page.t6Options;
+    if (page.compression == JPEG) return;  // the JPEG codec decodes into a bitmap of its own
     planeRows_.assign(size_t(planes_), std::vector<uint8_t>(planeRowBytes_));
     const size_t pixelsInRow = size_t(chunkWidth_);
     if (narrow_) unpacked_.assign(size_t(planes_), std::vector<uint8_t>(pixelsInRow * size_t(planeSamples)));
@@ -213,6 +215,19 @@ class ChunkReader {
 };
 
 }  // namespace
+
+bool allChunksPresent(const TIEStream& stream, int64_t base, const TIFFPageInfo& page) {
+  const int64_t width = page.tiled ? page.tileWidth : page.width;
+  const int64_t height = page.tiled ? page.tileLength : page.rowsPerStrip;
+  const auto chunks = checkedMul(uint64_t((page.width + width - 1) / width), uint64_t((page.height + height - 1) / height),
+                                 uint64_t(page.planes()));
+  if (!chunks || page.offsets.size() < *chunks) return false;
+  const uint64_t size = uint64_t(stream.Size());
+  return std::all_of(page.offsets.begin(), page.offsets.begin() + ptrdiff_t(*chunks), [&](int64_t offset) {
+    const auto start = checkedAdd(uint64_t(base), uint64_t(offset));
+    return start && *start < size;
+  });
+}
 
 void readPageChunks(TIEStream& stream, int64_t base, const TIFFPageInfo& page, const TIFFChunkTarget& target,
                     TProgressRec& progress, int onlyTile) {

@@ -16,6 +16,10 @@ struct TIFFChunkTarget {
   const TIFFPixelConverter& converter;
 };
 
+// Whether every strip or tile of the page starts inside the stream (then every row is
+// decoded and nothing needs clearing first).
+bool allChunksPresent(const TIEStream& stream, int64_t base, const TIFFPageInfo& page);
+
 // Decodes every strip or tile of the page into the target (`onlyTile` >= 0: that tile alone,
 // placed at the top left). Missing or unreadable chunks leave their area as it was; a codec
 // that fails the page, or the abort flag, ends the read (the failure is reported through

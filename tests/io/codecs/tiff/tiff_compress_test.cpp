@@ -229,7 +229,7 @@ Bytes deflated(const Bytes& data) {
 
 TEST(Deflate, NoStripGivesMoreThanItsRows) {
   const Bytes bomb = deflated(Bytes(16 << 20, 0x11));  // 16 MB of data in about 16 KB
-  InflateRows inflate(bomb);
+  InflateRows inflate(bomb, 300);
   Bytes row(100);
   for (int y = 0; y < 3; ++y) inflate.read(row);
   EXPECT_EQ(row, Bytes(100, 0x11));  // and nothing beyond the three rows was produced
@@ -240,7 +240,7 @@ TEST(Deflate, ATruncatedStripKeepsTheRowsDecodedSoFar) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
   Bytes strip = deflated(data);
   strip.resize(strip.size() / 2);
-  InflateRows inflate(strip);
+  InflateRows inflate(strip, 1000);
   Bytes row(100);
   inflate.read(row);
   EXPECT_TRUE(std::equal(row.begin(), row.end(), data.begin()));

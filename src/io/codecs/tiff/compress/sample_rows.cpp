@@ -6,6 +6,16 @@ void undoHorizontalDifferencing(uint8_t* row, int pixels, int samplesPerPixel, i
   const size_t samples = size_t(pixels) * size_t(samplesPerPixel);
   const size_t stride = size_t(samplesPerPixel);
   if (bitsPerSample == 8) {
+    if (stride == 3) {
+      // The common case: a running sum per channel in registers.
+      uint8_t r = row[0], g = row[1], b = row[2];
+      for (size_t i = 3; i < samples; i += 3) {
+        row[i] = r = uint8_t(r + row[i]);
+        row[i + 1] = g = uint8_t(g + row[i + 1]);
+        row[i + 2] = b = uint8_t(b + row[i + 2]);
+      }
+      return;
+    }
     for (size_t i = stride; i < samples; ++i) row[i] = uint8_t(row[i] + row[i - stride]);
   } else if (bitsPerSample == 16) {
     const int lo = littleEndian ? 0 : 1, hi = 1 - lo;

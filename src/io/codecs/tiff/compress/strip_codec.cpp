@@ -60,7 +60,8 @@ class LzwRowDecoder : public TIFFRowDecoder {
 
 class InflateRowDecoder : public TIFFRowDecoder {
  public:
-  InflateRowDecoder(std::span<const uint8_t> data, size_t rowBytes) : inflate_(data), rowBytes_(rowBytes) {}
+  InflateRowDecoder(std::span<const uint8_t> data, size_t rowBytes, int rows)
+      : inflate_(data, rowBytes * size_t(std::max(rows, 0))), rowBytes_(rowBytes) {}
   bool decodeRow(uint8_t* row) override {
     inflate_.read({row, rowBytes_});
     return true;
@@ -149,7 +150,7 @@ std::unique_ptr<TIFFRowDecoder> makeRowDecoder(const StripCodecSetup& setup, std
     case CCITTGroup4: return std::make_unique<CCITTRowDecoder>(strip, setup);
     case LZW: return std::make_unique<LzwRowDecoder>(strip, setup.rowBytes);
     case AdobeDeflate:
-    case Deflate: return std::make_unique<InflateRowDecoder>(strip, setup.rowBytes);
+    case Deflate: return std::make_unique<InflateRowDecoder>(strip, setup.rowBytes, setup.rows);
     case PackBits: return std::make_unique<PackBitsRowDecoder>(strip, setup.rowBytes);
     default: return nullptr;
   }

@@ -31,6 +31,7 @@ struct StripCodecSetup {
   int compression = tiff_compression::None;
   int width = 0;        // pixels in a row (the fax codecs work on pixels)
   size_t rowBytes = 0;  // bytes in a row
+  int rows = 0;         // rows in the strip (the most a decoder gives)
   uint32_t t4Options = 0;
   uint32_t t6Options = 0;
   int zipLevel = -1;  // zlib level of the Deflate encoder (-1: the library's default)
