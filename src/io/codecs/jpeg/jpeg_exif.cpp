@@ -5,6 +5,7 @@
 
 #include "io/codecs/jpeg/jpeg_format.h"
 #include "io/codecs/tiff/exif_fields.h"
+#include "io/codecs/tiff/tiff_codec.h"
 #include "proc/bitmap_geometry.h"
 
 namespace vm {
@@ -13,48 +14,77 @@ namespace {
 constexpr size_t kExifPrefix = 6;       // "Exif", 0, 0
 constexpr int kMaxThumbnailSide = 400;  // larger "thumbnails" are not what the block is for
 
-// A JPEG image in memory, decoded without its own metadata (no thumbnail of a thumbnail).
-std::shared_ptr<TIEBitmap> decodeThumbnail(std::span<const uint8_t> jpeg) {
-  TIOParams params;
+// A progress record of its own for the reads and writes of the block.
+struct QuietProgress {
   bool aborting = false;
-  TProgressRec progress;
-  progress.Aborting = &aborting;
+  TProgressRec rec;
+  QuietProgress() { rec.Aborting = &aborting; }
+};
+
+bool thumbnailSized(const TIOParams& params) {
+  return params.Width > 0 && params.Height > 0 && params.Width <= kMaxThumbnailSide && params.Height <= kMaxThumbnailSide;
+}
+
+// A JPEG image in memory, decoded without its own metadata (no thumbnail of a thumbnail).
+std::shared_ptr<TIEBitmap> decodeJpegThumbnail(std::span<const uint8_t> jpeg) {
+  TIOParams params;
+  QuietProgress progress;
   TJpegReadOptions options;
   options.ReadMetadata = false;
   options.HeaderOnly = true;
   auto bitmap = std::make_shared<TIEBitmap>();
   TIEMemoryStream header = TIEMemoryStream::View(jpeg);
-  JPEGReadStream(header, *bitmap, params, progress, options);
-  if (aborting || params.Width > kMaxThumbnailSide || params.Height > kMaxThumbnailSide) return nullptr;
+  JPEGReadStream(header, *bitmap, params, progress.rec, options);
+  if (progress.aborting || !thumbnailSized(params)) return nullptr;
   options.HeaderOnly = false;
   TIEMemoryStream image = TIEMemoryStream::View(jpeg);
-  JPEGReadStream(image, *bitmap, params, progress, options);
-  return aborting ? nullptr : bitmap;
+  JPEGReadStream(image, *bitmap, params, progress.rec, options);
+  return progress.aborting ? nullptr : bitmap;
 }
 
-// The thumbnail of directory 1: JPEG data at JPEGInterchangeFormat, inside the block, turned
-// upright by the directory's own orientation.
+// Directory 1 as a TIFF page of its own (strips of samples), read by the TIFF reader.
+std::shared_ptr<TIEBitmap> decodeTiffThumbnail(std::span<const uint8_t> tiff) {
+  TIOParams params;
+  QuietProgress progress;
+  TIFFReadOptions options;
+  options.IgnoreAlpha = true;
+  auto bitmap = std::make_shared<TIEBitmap>();
+  for (bool preview : {true, false}) {
+    TIEMemoryStream stream = TIEMemoryStream::View(tiff);
+    params.SetImageIndex(1);
+    options.Preview = preview;
+    TIFFReadStream(stream, *bitmap, params, progress.rec, options);
+    if (progress.aborting || !thumbnailSized(params)) return nullptr;
+  }
+  return bitmap;
+}
+
+// The thumbnail of directory 1 (JPEG data at JPEGInterchangeFormat inside the block, or a
+// page of samples), turned upright by the directory's own orientation.
 std::shared_ptr<TIEBitmap> readThumbnail(TIEMemoryStream& tiff, const TIFFHeader& header, uint64_t offset,
                                          std::span<const uint8_t> bytes) {
   TIETIFFIFDReader directory(tiff, 0, header);
   if (offset == 0 || !directory.ReadIFDAt(offset)) return nullptr;
-  const int64_t start = directory.ReadInteger(tiff_tag::JPEGInterchangeFormat, 0, -1);
-  const int64_t length = directory.ReadInteger(tiff_tag::JPEGInterchangeFormatLength, 0, -1);
-  if (start <= 0 || length <= 0 || uint64_t(start) > bytes.size() || uint64_t(length) > bytes.size() - uint64_t(start))
-    return nullptr;
-  auto thumbnail = decodeThumbnail(bytes.subspan(size_t(start), size_t(length)));
+  std::shared_ptr<TIEBitmap> thumbnail;
+  if (directory.HasTag(tiff_tag::JPEGInterchangeFormat)) {
+    const int64_t start = directory.ReadInteger(tiff_tag::JPEGInterchangeFormat, 0, -1);
+    const int64_t length = directory.ReadInteger(tiff_tag::JPEGInterchangeFormatLength, 0, -1);
+    if (start <= 0 || length <= 0 || uint64_t(start) > bytes.size() || uint64_t(length) > bytes.size() - uint64_t(start))
+      return nullptr;
+    thumbnail = decodeJpegThumbnail(bytes.subspan(size_t(start), size_t(length)));
+  } else {
+    thumbnail = decodeTiffThumbnail(bytes);
+  }
   if (thumbnail) ApplyOrientation(*thumbnail, int(directory.ReadInteger(tiff_tag::Orientation, 0, 1)));
   return thumbnail;
 }
 
 std::vector<uint8_t> encodeThumbnail(const TIEBitmap& thumbnail) {
   TIOParams params;
-  bool aborting = false;
-  TProgressRec progress;
-  progress.Aborting = &aborting;
+  QuietProgress progress;
   TIEMemoryStream stream;
-  JPEGWriteStream(stream, thumbnail, params, progress);
-  return aborting ? std::vector<uint8_t>{} : stream.TakeData();
+  JPEGWriteStream(stream, thumbnail, params, progress.rec);
+  return progress.aborting ? std::vector<uint8_t>{} : stream.TakeData();
 }
 
 // "Exif\0\0", then a little-endian TIFF structure: the main directory with the EXIF fields and,

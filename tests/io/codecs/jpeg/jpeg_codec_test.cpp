@@ -7,8 +7,10 @@
 #include <stdexcept>
 
 #include "image/global_settings.h"
+#include "io/codecs/jpeg/jpeg_exif.h"
 #include "io/codecs/jpeg/jpeg_format.h"
 #include "io/codecs/jpeg/jpeg_markers.h"
+#include "io/codecs/tiff/tiff_codec.h"
 #include "io/file_types.h"
 #include "io/image_io.h"
 #include "support/test_support.h"
@@ -231,6 +233,30 @@ TEST(JpegCodec, ExifBlockFollowsTheFieldsAndTheImageWritten) {
   EXPECT_TRUE(isExifPayload(d.params.JPEG_MarkerList.GetMarkerData(0)));
 }
 
+TEST(JpegCodec, ExifThumbnailsStoredAsSamplesGoThroughTheTiffReader) {
+  // An EXIF block whose second directory is an uncompressed page, as some cameras write it.
+  TIEMemoryStream tiff;
+  bool aborting = false;
+  TProgressRec progress;
+  progress.Aborting = &aborting;
+  TIOParams params;
+  params.EXIF_HasEXIFData = true;
+  params.EXIF_Make = "Maker";
+  TIFFWriteStream(tiff, false, TIEBitmap(2, 2, ie24RGB), params, progress);
+  TIEBitmap thumbnail = gradient(16, 12);
+  TIOParams pageParams;
+  pageParams.SetImageIndex(1);
+  TIFFWriteStream(tiff, true, thumbnail, pageParams, progress);
+  ASSERT_FALSE(aborting);
+  Bytes payload = {'E', 'x', 'i', 'f', 0, 0};
+  payload.insert(payload.end(), tiff.Data().begin(), tiff.Data().end());
+  TIOParams read;
+  ASSERT_TRUE(readExifBlock(payload, read));
+  EXPECT_EQ(read.EXIF_Make, "Maker");
+  ASSERT_TRUE(read.EXIF_Bitmap);
+  EXPECT_TRUE(samePixels(*read.EXIF_Bitmap, thumbnail));
+}
+
 Bytes iccChunk(int number, int count, Bytes payload) {
   Bytes chunk = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, uint8_t(number), uint8_t(count)};
   chunk.insert(chunk.end(), payload.begin(), payload.end());
@@ -271,8 +297,19 @@ TEST(JpegCodec, ProfilesTooLargeForTheChunkCountGetLargerChunksOrAreLeftOut) {
   EXPECT_EQ(markers.GetCount(), 255);
   EXPECT_EQ(joinIccChunks(markers), nineMegabytes);
   TIEMarkerList none;
-  EXPECT_FALSE(addIccChunks(none, Bytes(255 * 65519 + 1, 7)));
+  Bytes tooLarge(255 * 65519 + 1, 7);
+  EXPECT_FALSE(addIccChunks(none, tooLarge));
   EXPECT_EQ(none.GetCount(), 0);
+  // Saved, such a profile leaves no chunks behind, not even the file's older ones.
+  tooLarge[0] = tooLarge[1] = tooLarge[2] = tooLarge[3] = 0;
+  tooLarge[2] = 0x80;  // declares 32768 bytes
+  std::memcpy(&tooLarge[36], "acsp", 4);
+  const Decoded d = decode(encode(gradient(), [&](TIOParams& p) {
+    p.JPEG_MarkerList.AddMarker(kMarkerApp2, iccChunk(1, 1, {1, 2, 3}));
+    p.InputICCProfile.LoadFromBuffer(tooLarge);
+  }));
+  EXPECT_TRUE(d.params.InputICCProfile.IsEmpty());
+  EXPECT_EQ(d.params.JPEG_MarkerList.IndexOf(kMarkerApp2), -1);
 }
 
 TEST(JpegCodec, ImagesOverThePixelBudgetAreRefusedBeforeDecoding) {
