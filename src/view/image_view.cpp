@@ -60,6 +60,7 @@ TImageIO& TImageView::IO() {
     fIO->Params().SetDpiY(fDpiY);
     // A load keeps the zoom and the scroll position; the update clamps it to the new image.
     fIO->OnImageLoaded = [this](void*) {
+      fileLoaded();
       fUpdateReason = ieurIO;
       Update();
       ImageChange(0);

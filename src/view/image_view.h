@@ -255,6 +255,8 @@ class TImageView : public TIEView {
   bool autoScrollWanted(QPoint p) const;
   void finishSelectionGesture(QPoint p, Qt::KeyboardModifiers mods);
   void animateSelection();
+  // image_view_play.cpp
+  void fileLoaded();
   // image_view_keys.cpp
   bool handleArrowKey(int key, Qt::KeyboardModifiers mods);
   void handleShortcut(int key, Qt::KeyboardModifiers mods);
