@@ -144,4 +144,12 @@ bool samePixels(const TIEBitmap& a, const TIEBitmap& b) {
   return true;
 }
 
+bool sameColours(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (!(a.GetPixels(x, y) == b.GetPixels(x, y))) return false;
+  return true;
+}
+
 }  // namespace vm::test

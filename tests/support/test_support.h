@@ -52,5 +52,7 @@ std::vector<uint8_t> rgbBytes(const TIEBitmap& bitmap, int depth = 8);
 TIEBitmap noiseBitmap(int width, int height, TIEPixelFormat format, uint32_t seed = 1);
 // Whether two bitmaps have the same size, format and pixels (padding ignored).
 bool samePixels(const TIEBitmap& a, const TIEBitmap& b);
+// Whether the colours of two bitmaps match pixel by pixel, whatever their formats.
+bool sameColours(const TIEBitmap& a, const TIEBitmap& b);
 
 }  // namespace vm::test

@@ -17,14 +17,6 @@ TIEBitmap readWithEngine(const std::filesystem::path& file) {
   return bitmap;
 }
 
-bool sameColours(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (!(a.GetPixels(x, y) == b.GetPixels(x, y))) return false;
-  return true;
-}
-
 TEST(ViewPlayback, GifFramesShowForTheirDelaysAsImageMagickComposesThem) {
   test::qtApp();
   test::ScratchDir dir;
@@ -44,7 +36,7 @@ TEST(ViewPlayback, GifFramesShowForTheirDelaysAsImageMagickComposesThem) {
   for (int tick = 0; tick < 4; ++tick) {
     const int frame = view.IO().Params().ImageIndex();
     shownFrames.push_back(frame);
-    EXPECT_TRUE(sameColours(*view.IEBitmap(), readWithEngine(dir / ("frame_" + std::to_string(frame) + ".ppm"))))
+    EXPECT_TRUE(test::sameColours(*view.IEBitmap(), readWithEngine(dir / ("frame_" + std::to_string(frame) + ".ppm"))))
         << "frame " << frame;
     clock.fire();
   }

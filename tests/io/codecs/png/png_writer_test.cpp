@@ -78,15 +78,6 @@ TIEBitmap withAlpha(TIEBitmap bitmap, bool partial) {
   return bitmap;
 }
 
-// Whether the colours of two bitmaps match pixel by pixel, whatever their formats.
-bool sameColours(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (!(a.GetPixels(x, y) == b.GetPixels(x, y))) return false;
-  return true;
-}
-
 TEST(PngWriter, KindOfFileAndLosslessReadBack) {
   struct Case {
     const char* what;
