@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPixmap>
 
 #include "image/system_colors.h"
 #include "photo_like.h"
@@ -96,7 +95,7 @@ void paintOurs(const TIEBitmap& bitmap, const ViewGeometry& g, QImage& buffer) {
 void paintQt(const QImage& source, const ViewGeometry& g, QImage& buffer) {
   static const QBrush tiles = [] {
     const ViewBackground background(iebsChessboard, clBtnFace);
-    QPixmap tile(2 * kChessboardSquare, 2 * kChessboardSquare);
+    QImage tile(2 * kChessboardSquare, 2 * kChessboardSquare, QImage::Format_RGB32);
     QPainter p(&tile);
     p.fillRect(0, 0, tile.width(), tile.height(), QColor::fromRgb(background.secondColor()));
     p.fillRect(0, 0, kChessboardSquare, kChessboardSquare, QColor::fromRgb(background.firstColor()));
@@ -133,18 +132,23 @@ void BM_QtDrawImage(benchmark::State& state, double zoom, bool alpha) {
   paintLoop(state, zoom, [&](const ViewGeometry& g, QImage& buffer) { paintQt(source, g, buffer); });
 }
 
-// One arrow-key or wheel-sized scroll (24 pixels down, then back up), painted incrementally.
-void BM_ViewScrollStep(benchmark::State& state, double zoom) {
+// One arrow-key or wheel-sized scroll (24 pixels down, then back up), painted incrementally;
+// and the same sideways, where the rows' pixels have to move.
+void BM_ViewScrollStep(benchmark::State& state, double zoom, bool sideways) {
   const TIEBitmap& bitmap = bench::photoLike();
   ViewGeometry g = viewAt(zoom);
   QImage buffer(kClientWidth, kClientHeight, QImage::Format_RGB32);
-  paintOurs(bitmap, g, buffer);
+  RenderTarget target = targetOf(buffer);
+  renderView(bitmap, g, chessboard(), target, {0, 0, kClientWidth, kClientHeight});
   int step = 24;
   for (auto _ : state) {
-    const int64_t before = g.yAxis().snappedView();
-    g.setViewXY(g.viewX(), g.viewY() + step);
-    if (!renderScrolled(bitmap, g, chessboard(), targetOf(buffer), 0, g.yAxis().snappedView() - before))
-      paintOurs(bitmap, g, buffer);
+    const int64_t beforeX = g.xAxis().snappedView(), beforeY = g.yAxis().snappedView();
+    g.setViewXY(g.viewX() + (sideways ? step : 0), g.viewY() + (sideways ? 0 : step));
+    if (!renderScrolled(bitmap, g, chessboard(), target, g.xAxis().snappedView() - beforeX,
+                        g.yAxis().snappedView() - beforeY)) {
+      target.rowOrigin = target.colOrigin = 0;
+      renderView(bitmap, g, chessboard(), target, {0, 0, kClientWidth, kClientHeight});
+    }
     step = -step;
     benchmark::DoNotOptimize(buffer.bits());
   }
@@ -200,7 +204,10 @@ void registerAll() {
     }
   for (double zoom : {100.0, 300.0}) {
     const std::string suffix = std::to_string(int(zoom));
-    benchmark::RegisterBenchmark(("BM_ViewScrollStep/" + suffix).c_str(), BM_ViewScrollStep, zoom)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_ViewScrollStep/" + suffix).c_str(), BM_ViewScrollStep, zoom, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_ViewScrollStepSideways/" + suffix).c_str(), BM_ViewScrollStep, zoom, true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_QtScrollStep/" + suffix).c_str(), BM_QtScrollStep, zoom)->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("BM_ViewZoomChange", BM_ViewZoomChange)->Unit(benchmark::kMillisecond);

@@ -218,6 +218,9 @@ class TImageView : public TIEView {
   void leaveEvent(QEvent* event) override;
   bool event(QEvent* event) override;
   void FrameChanged() override;
+  // A subclass drawing over the image in LayerPainted sets this: it gets the back buffer in
+  // client row order (scrolls then move pixels instead of rotating the rows).
+  bool fDrawsOverImage = false;
 
  private:
   // image_view.cpp
@@ -296,6 +299,7 @@ class TImageView : public TIEView {
   };
   BufferKey currentBufferKey() const;
   QImage fBackBuffer;
+  QPoint fBackBufferOrigin;  // where client pixel (0, 0) is stored (scrolls rotate the buffer)
   bool fBackBufferDirty = true;
   BufferKey fBufferKey;
   TIEBackgroundStyle fBackgroundStyle = iebsSolid;

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
+#include <algorithm>
+
 #include "platform/qt_color.h"
 #include "view/image_view.h"
 
@@ -33,7 +35,8 @@ void TImageView::renderBackBuffer() {
   }
   const BufferKey key = currentBufferKey();
   if (!fBackBufferDirty && key == fBufferKey) return;
-  const RenderTarget target{fBackBuffer.bits(), fBackBuffer.bytesPerLine(), cw, ch};
+  RenderTarget target{fBackBuffer.bits(), fBackBuffer.bytesPerLine(), cw, ch, fBackBufferOrigin.y(),
+                      fBackBufferOrigin.x()};
   const RenderOptions options = renderOptions();
 
   // A scroll at the same zoom and layout moves the image; the background stays. The layers
@@ -43,8 +46,21 @@ void TImageView::renderBackBuffer() {
                         renderScrolled(fBitmap, fGeometry, options, target, key.viewX - fBufferKey.viewX,
                                        key.viewY - fBufferKey.viewY, &strips);
   if (!scrolled) {
+    target.rowOrigin = target.colOrigin = 0;
     renderView(fBitmap, fGeometry, options, target, {0, 0, cw, ch});
     strips = {{0, 0, cw, ch}};
+  }
+  fBackBufferOrigin = QPoint(target.colOrigin, target.rowOrigin);
+  // Layers drawn over the image work in client order.
+  if (fDrawsOverImage && !fBackBufferOrigin.isNull()) {
+    uint8_t* bits = fBackBuffer.bits();
+    const qsizetype stride = fBackBuffer.bytesPerLine();
+    std::rotate(bits, bits + fBackBufferOrigin.y() * stride, bits + fBackBuffer.sizeInBytes());
+    for (int y = 0; y < ch; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(fBackBuffer.scanLine(y));
+      std::rotate(row, row + fBackBufferOrigin.x(), row + cw);
+    }
+    fBackBufferOrigin = QPoint();
   }
   for (const ClientRect& r : strips)
     LayerPainted(0, fBackBuffer, QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
@@ -78,9 +94,17 @@ void TImageView::paintEvent(QPaintEvent* event) {
   // While painting is locked the last frame is shown as it was.
   if (fLockPaint == 0 || fBackBuffer.isNull()) renderBackBuffer();
   const QPoint origin = clientOrigin();
-  const QRect client(origin, fBackBuffer.size());
-  const QRect dirty = event->rect() & client;
-  painter.drawImage(dirty.topLeft(), fBackBuffer, dirty.translated(-origin));
+  const QRect dirty = (event->rect() & QRect(origin, fBackBuffer.size())).translated(-origin);
+  // The back buffer's rows and columns are rotated by fBackBufferOrigin: up to four pieces.
+  const int w = fBackBuffer.width(), h = fBackBuffer.height();
+  const int wrapX = w - fBackBufferOrigin.x(), wrapY = h - fBackBufferOrigin.y();
+  for (const QRect& piece : {QRect(0, 0, wrapX, wrapY), QRect(wrapX, 0, w - wrapX, wrapY), QRect(0, wrapY, wrapX, h - wrapY),
+                             QRect(wrapX, wrapY, w - wrapX, h - wrapY)}) {
+    const QRect part = dirty & piece;
+    if (part.isEmpty()) continue;
+    const QPoint stored((part.x() + fBackBufferOrigin.x()) % w, (part.y() + fBackBufferOrigin.y()) % h);
+    painter.drawImage(part.topLeft() + origin, fBackBuffer, QRect(stored, part.size()));
+  }
   painter.translate(origin);
   painter.setClipRect(QRect(QPoint(0, 0), fBackBuffer.size()));
   drawSelection(painter);

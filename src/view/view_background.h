@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "image/pixel_format.h"
 #include "view/view_types.h"
@@ -20,15 +21,18 @@ inline uint32_t toPixel32(TColor rgb) {
 
 class ViewBackground {
  public:
-  ViewBackground(TIEBackgroundStyle style, TColor background);
+  // With a width, rows of that width are prepared: fast fills and rowFor().
+  ViewBackground(TIEBackgroundStyle style, TColor background, int width = 0);
 
   // The colour at client pixel (x, y).
   uint32_t at(int x, int y) const {
     if (!chessboard_) return second_;
     return ((x / kChessboardSquare + y / kChessboardSquare) & 1) ? second_ : first_;
   }
-  // Fills client pixels x0 .. x1 - 1 of row y.
-  void fillRow(uint32_t* row, int y, int x0, int x1) const;
+  // Writes the background of client pixels x0 .. x1 - 1 of row y to dst[0 .. x1 - x0 - 1].
+  void fillSpan(uint32_t* dst, int y, int x0, int x1) const;
+  // The background of client row y, from x = 0 to the width given at construction.
+  const uint32_t* rowFor(int y) const { return bands_[chessboard_ && ((y / kChessboardSquare) & 1)].data(); }
   // Whether every row of a square band looks the same (rows y and y' with the same band).
   bool isChessboard() const { return chessboard_; }
   uint32_t firstColor() const { return first_; }
@@ -37,6 +41,7 @@ class ViewBackground {
  private:
   bool chessboard_;
   uint32_t first_, second_;
+  std::vector<uint32_t> bands_[2];  // a row of each kind of square band (alike when solid)
 };
 
 }  // namespace vm

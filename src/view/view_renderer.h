@@ -18,11 +18,19 @@
 namespace vm {
 
 // Where the renderer writes: rows of 32-bit 0xFFRRGGBB pixels (a QImage in RGB32 layout).
+// Rows and columns may be rotated: client pixel (x, y) lives at stored column
+// (x + colOrigin) mod width of stored row (y + rowOrigin) mod height, so that a scroll moves
+// the origins instead of the pixels.
 struct RenderTarget {
   uint8_t* bits = nullptr;
   int64_t stride = 0;  // bytes from one row to the next
   int width = 0, height = 0;
-  uint32_t* row(int y) const { return reinterpret_cast<uint32_t*>(bits + y * stride); }
+  int rowOrigin = 0, colOrigin = 0;
+  // The stored row holding client row y.
+  uint32_t* row(int y) const {
+    const int stored = y + rowOrigin < height ? y + rowOrigin : y + rowOrigin - height;
+    return reinterpret_cast<uint32_t*>(bits + stored * stride);
+  }
 };
 
 struct ClientRect {
@@ -47,10 +55,12 @@ void renderView(const TIEBitmap& bitmap, const ViewGeometry& geometry, const Ren
 
 // After a scroll by (dx, dy) zoomed pixels at an unchanged zoom and layout: moves the image
 // part of a target that showed the old position and paints only what came into view. Exact,
-// because each screen column's bitmap column depends only on its zoomed position. Returns
-// false (and paints nothing) when the step is too large for a shift or the background shows
-// through the image, so that the caller paints everything. `painted` receives the strips drawn.
+// because each screen column's bitmap column depends only on its zoomed position. When the
+// image covers the whole target, the step rotates the target's rows and columns (its origins)
+// instead of moving them. Returns false (and paints nothing) when the step is too large for a shift or
+// the background shows through the image, so that the caller paints everything. `painted`
+// receives the strips drawn.
 bool renderScrolled(const TIEBitmap& bitmap, const ViewGeometry& geometry, const RenderOptions& options,
-                    const RenderTarget& target, int64_t dx, int64_t dy, std::vector<ClientRect>* painted = nullptr);
+                    RenderTarget& target, int64_t dx, int64_t dy, std::vector<ClientRect>* painted = nullptr);
 
 }  // namespace vm

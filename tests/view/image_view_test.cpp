@@ -101,19 +101,22 @@ TEST_F(ImageViewTest, PaintToExMatchesTheMappingOverTheChessboardWithAlpha) {
 }
 
 TEST_F(ImageViewTest, AScrolledRepaintEqualsAFullOne) {
-  const TIEBitmap bitmap = test::noiseBitmap(1500, 1100, ie24RGB, 13);
-  load(bitmap);
-  view->SetZoom(150);
-  view->SetViewXY(400, 300);
-  view->grab();  // paints the whole back buffer
-  for (QPoint step : {QPoint(37, 23), QPoint(-5, 0), QPoint(0, -61), QPoint(3000, 0)}) {
-    view->SetViewXY(view->ViewX() + step.x(), view->ViewY() + step.y());
-    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const std::vector<uint32_t> full = painted();
-    for (int y = 0; y < view->ClientHeight(); ++y)
-      for (int x = 0; x < view->ClientWidth(); ++x)
-        ASSERT_EQ(shown.pixel(x + 1, y + 1), full[size_t(y) * view->ClientWidth() + x])
-            << "after a step of " << step.x() << ", " << step.y() << " at " << x << ", " << y;
+  // An image covering the client (rows rotate), and a narrow one with the chessboard beside it.
+  for (const QSize size : {QSize(1500, 1100), QSize(300, 1100)}) {
+    const TIEBitmap bitmap = test::noiseBitmap(size.width(), size.height(), ie24RGB, 13);
+    load(bitmap);
+    view->SetZoom(150);
+    view->SetViewXY(400, 300);
+    view->grab();  // paints the whole back buffer
+    for (QPoint step : {QPoint(37, 23), QPoint(-5, 0), QPoint(0, -61), QPoint(0, 400), QPoint(3000, 0)}) {
+      view->SetViewXY(view->ViewX() + step.x(), view->ViewY() + step.y());
+      const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const std::vector<uint32_t> full = painted();
+      for (int y = 0; y < view->ClientHeight(); ++y)
+        for (int x = 0; x < view->ClientWidth(); ++x)
+          ASSERT_EQ(shown.pixel(x + 1, y + 1), full[size_t(y) * view->ClientWidth() + x])
+              << size.width() << " wide, after a step of " << step.x() << ", " << step.y() << " at " << x << ", " << y;
+    }
   }
 }
 

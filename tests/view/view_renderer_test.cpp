@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "hwy/targets.h"
 #include "image/system_colors.h"
 #include "render_reference.h"
 #include "support/test_support.h"
@@ -39,7 +40,7 @@ ViewGeometry viewOf(const TIEBitmap& bitmap, int cw, int ch, double zoom, double
   return g;
 }
 
-TEST(ViewRenderer, MatchesTheMappingAtEveryZoomAndFormat) {
+void checkEveryZoomAndFormat() {
   struct Case {
     TIEPixelFormat format;
     bool alpha;
@@ -77,6 +78,17 @@ TEST(ViewRenderer, MatchesTheMappingAtEveryZoomAndFormat) {
                                               << i % g.clientWidth() << ", " << i / g.clientWidth() << ")";
         }
   }
+}
+
+// The painter's vector kernels exist for several instruction sets; every one the processor
+// runs is tried.
+TEST(ViewRenderer, MatchesTheMappingAtEveryZoomAndFormat) {
+  for (const int64_t kernels : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(kernels);
+    SCOPED_TRACE(hwy::TargetName(kernels));
+    checkEveryZoomAndFormat();
+  }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(ViewRenderer, ASingleCorrectRectangleIsAllThatChanges) {
