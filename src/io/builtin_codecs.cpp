@@ -16,10 +16,18 @@ namespace vm {
 void installBuiltinCodecs(FormatRegistry& registry) {
   auto& bmp = *registry.byCode(ioBMP);
   bmp.ReadFunction = BMPReadStream;
-  registry.byCode(ioICO)->ReadFunction = ICOReadStream;
+  bmp.WriteFunction = BMPWriteStream;
+  bmp.WritesPixelFormat = BMPWritesPixelFormat;
+  auto& ico = *registry.byCode(ioICO);
+  ico.ReadFunction = ICOReadStream;
+  ico.WriteFunction = ICOWriteStream;
   registry.byCode(ioCUR)->ReadFunction = CURReadStream;
-  registry.byCode(ioPCX)->ReadFunction = PCXReadStream;
-  registry.byCode(ioTGA)->ReadFunction = TGAReadStream;
+  auto& pcx = *registry.byCode(ioPCX);
+  pcx.ReadFunction = PCXReadStream;
+  pcx.WriteFunction = PCXWriteStream;
+  auto& tga = *registry.byCode(ioTGA);
+  tga.ReadFunction = TGAReadStream;
+  tga.WriteFunction = TGAWriteStream;
 
   auto& jpeg = *registry.byCode(ioJPEG);
   jpeg.ReadFunction = JPEGReadFunction;

@@ -39,6 +39,33 @@ inline LoadedImage loadBytes(const std::vector<uint8_t>& bytes, int fileType,
   return result;
 }
 
+// `bitmap` saved as `fileType` with the parameters `setup` sets: the bytes, or empty when the
+// save fails (a test failure, unless `error` takes the reason).
+inline std::vector<uint8_t> saveBytes(TIEBitmap& bitmap, int fileType, const std::function<void(TIOParams&)>& setup,
+                                      std::string* error = nullptr) {
+  TImageIO io(&bitmap);
+  if (setup) setup(io.Params());
+  TIEMemoryStream stream;
+  if (!io.SaveToStream(stream, fileType)) {
+    if (error) *error = io.LastError();
+    else ADD_FAILURE() << io.LastError();
+    return {};
+  }
+  return stream.TakeData();
+}
+
+// `colours` distinct colours in vertical stripes `stripe` pixels wide, shifted by one per row:
+// runs and changes for the run-length encoders.
+inline TIEBitmap colourStripes(int width, int height, int colours, int stripe) {
+  TIEBitmap b(width, height, ie24RGB);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int i = (x / stripe + y) % colours;
+      b.SetPixels(x, y, TRGB{uint8_t(i * 53), uint8_t(200 - i * 7), uint8_t(i * 13)});
+    }
+  return b;
+}
+
 // Loads `path` (format from its content, else `fileType`) and converts it to ie24RGB. An empty
 // bitmap when the load fails.
 inline TIEBitmap loadRGB(const std::filesystem::path& path, int fileType = 0,
