@@ -103,6 +103,16 @@ inline TIEBitmap decodedByImageMagick(const ScratchDir& dir, const std::string& 
   return loadRGB(ppm);
 }
 
+// The image as a netpbm converter (bmptopnm, pcxtoppm, tgatoppm...) decodes `file`, its PNM
+// output read back as ie24RGB.
+inline TIEBitmap decodedByNetpbm(const ScratchDir& dir, const std::string& tool, const std::filesystem::path& file) {
+  const CommandResult result = run({tool, file.string()});
+  EXPECT_EQ(result.exitCode, 0) << tool << " " << file;
+  if (result.exitCode != 0) return TIEBitmap();
+  writeFile(dir / "netpbm.pnm", result.output);
+  return loadRGB(dir / "netpbm.pnm");
+}
+
 // The largest difference of one channel between two ie24RGB images; -1 when their sizes differ.
 inline int maxChannelDifference(const TIEBitmap& a, const TIEBitmap& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != ie24RGB || b.PixelFormat() != ie24RGB)

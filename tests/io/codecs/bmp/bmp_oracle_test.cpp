@@ -149,5 +149,77 @@ TEST(IcoTools, EverySizeOfAnImageMagickIcon) {
   }
 }
 
+// What we write, in every depth, header and compression, reads back as its source in
+// ImageMagick and netpbm.
+TEST(BmpTools, OurFilesReadInImageMagickAndNetpbm) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    int bitsPerSample, samples, colours;  // colours of the source; 0: a full-colour image
+    TIOBMPVersion version;
+    TIOBMPCompression compression;
+  } cases[] = {
+      {"24 bits", 8, 3, 0, ioBMP_BM3, ioBMP_UNCOMPRESSED},
+      {"24 bits, OS/2 core header", 8, 3, 0, ioBMP_BMOS2V1, ioBMP_UNCOMPRESSED},
+      {"8 bits", 8, 1, 200, ioBMP_BM3, ioBMP_UNCOMPRESSED},
+      {"8 bits RLE", 8, 1, 200, ioBMP_BM3, ioBMP_RLE},
+      {"8 bits, OS/2 core header", 8, 1, 200, ioBMP_BMOS2V1, ioBMP_UNCOMPRESSED},
+      {"4 bits", 4, 1, 16, ioBMP_BM3, ioBMP_UNCOMPRESSED},
+      {"4 bits RLE", 4, 1, 11, ioBMP_BM3, ioBMP_RLE},
+      {"1 bit, two colours", 1, 1, 2, ioBMP_BM3, ioBMP_UNCOMPRESSED},
+  };
+  const auto file = dir / "ours.bmp";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TIEBitmap source = c.colours ? colourStripes(41, 13, c.colours, 3) : noiseBitmap(41, 13, ie24RGB);
+    writeFile(file, saveBytes(source, ioBMP, [&](TIOParams& p) {
+      p.BitsPerSample = c.bitsPerSample;
+      p.SamplesPerPixel = c.samples;
+      p.BMP_Version = c.version;
+      p.BMP_Compression = c.compression;
+    }));
+    EXPECT_EQ(maxChannelDifference(decodedByImageMagick(dir, file.string()), source), 0);
+    EXPECT_EQ(maxChannelDifference(decodedByNetpbm(dir, "/usr/bin/bmptopnm", file), source), 0);
+  }
+  // 32 bits keep the alpha channel.
+  TIEBitmap source = noiseBitmap(19, 7, ie24RGB);
+  for (int x = 0; x < 19; ++x) source.AlphaChannel()->SetPixels_ie8(x, 3, uint8_t(x * 13));
+  writeFile(file, saveBytes(source, ioBMP, [](TIOParams& p) { p.BMP_HandleTransparency = true; }));
+  EXPECT_EQ(maxChannelDifference(decodedByImageMagick(dir, file.string(), true), alphaAsRGB(source)), 0);
+  source.RemoveAlphaChannel();
+  EXPECT_EQ(maxChannelDifference(decodedByNetpbm(dir, "/usr/bin/bmptopnm", file), source), 0);
+}
+
+// Each image of an icon we write reads in ImageMagick as in our reader: colours, and the
+// transparency of the AND rows and of 32-bit pixels.
+TEST(IcoTools, OurIconsReadInImageMagick) {
+  ScratchDir dir;
+  const auto ico = dir / "ours.ico";
+  const std::vector<std::pair<TIOICOSize, int>> images = {{{48, 48}, 32}, {{32, 32}, 24}, {{24, 24}, 8}, {{16, 16}, 4},
+                                                          {{16, 16}, 1}};
+  TIEBitmap source = noiseBitmap(48, 48, ie24RGB);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) source.AlphaChannel()->SetPixels_ie8(x, y, x < 12 ? 0 : x < 20 ? uint8_t(y * 5) : 255);
+  writeFile(ico, saveBytes(source, ioICO, [&](TIOParams& p) {
+    for (size_t i = 0; i < images.size(); ++i) {
+      p.ICO_Sizes[i] = images[i].first;
+      p.ICO_BitCount[i] = images[i].second;
+    }
+  }));
+  for (int index = 0; index < int(images.size()); ++index) {
+    SCOPED_TRACE(images[size_t(index)].second);
+    TIEBitmap ours;
+    TImageIO io(&ours);
+    io.Params().SetImageIndex(index);
+    io.Params().ICO_Background = TRGB{0, 0, 0};  // what ImageMagick shows under transparent pixels
+    ASSERT_TRUE(io.LoadFromFile(ico, ioICO)) << io.LastError();
+    const std::string frame = ico.string() + "[" + std::to_string(index) + "]";
+    EXPECT_EQ(maxChannelDifference(alphaAsRGB(ours), decodedByImageMagick(dir, frame, true)), 0);
+    ours.RemoveAlphaChannel();
+    ours.SetPixelFormat(ie24RGB);
+    EXPECT_EQ(maxChannelDifference(ours, decodedByImageMagick(dir, frame, false, {"-alpha", "off"})), 0);
+  }
+}
+
 }  // namespace
 }  // namespace vm::test

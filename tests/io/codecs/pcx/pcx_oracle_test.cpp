@@ -68,5 +68,38 @@ TEST(PcxTools, AlphaPlaneOfImageMagickFiles) {
   EXPECT_EQ(maxChannelDifference(alphaAsRGB(bitmap), decodedByImageMagick(dir, pcx.string(), true)), 0);
 }
 
+// What we write in each layout, with and without runs, reads back as its source in
+// ImageMagick and netpbm.
+TEST(PcxTools, OurFilesReadInImageMagickAndNetpbm) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    int bitsPerSample, samples, colours;  // colours of the source; 0: a full-colour image
+  } cases[] = {
+      {"24 bits", 8, 3, 0}, {"256 colours", 8, 1, 200}, {"16 colours", 4, 1, 16}, {"two colours", 1, 1, 2},
+  };
+  const auto file = dir / "ours.pcx";
+  for (const auto& c : cases) {
+    for (const auto compression : {ioPCX_RLE, ioPCX_UNCOMPRESSED}) {
+      SCOPED_TRACE(std::string(c.name) + (compression == ioPCX_RLE ? ", RLE" : ", uncompressed"));
+      // An odd width: every plane line has a pad byte.
+      TIEBitmap source = c.colours ? colourStripes(41, 13, c.colours, 3) : noiseBitmap(41, 13, ie24RGB);
+      writeFile(file, saveBytes(source, ioPCX, [&](TIOParams& p) {
+        p.BitsPerSample = c.bitsPerSample;
+        p.SamplesPerPixel = c.samples;
+        p.PCX_Compression = compression;
+      }));
+      // ImageMagick reads 1-bit files with 1 as black, whatever their palette: netpbm judges those.
+      if (c.bitsPerSample != 1) {
+        EXPECT_EQ(maxChannelDifference(decodedByImageMagick(dir, file.string()), source), 0);
+      }
+      // pcxtoppm reads run-length encoded files only.
+      if (compression == ioPCX_RLE) {
+        EXPECT_EQ(maxChannelDifference(decodedByNetpbm(dir, "/usr/bin/pcxtoppm", file), source), 0);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vm::test

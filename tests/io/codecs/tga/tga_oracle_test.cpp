@@ -12,14 +12,6 @@ const std::string kConvert = "/usr/bin/convert";
 // ImageMagick keeps a Targa's rows in file order and notes the origin as an orientation.
 const std::vector<std::string> kUpright = {"-auto-orient"};
 
-// The file decoded by netpbm's tgatoppm, read back through our PPM reader.
-TIEBitmap decodedByTgatoppm(const ScratchDir& dir, const std::filesystem::path& tga) {
-  const CommandResult result = run({"/usr/bin/tgatoppm", tga.string()});
-  EXPECT_EQ(result.exitCode, 0);
-  writeFile(dir / "netpbm.ppm", result.output);
-  return loadRGB(dir / "netpbm.ppm");
-}
-
 TEST(TgaTools, PamtotgaFilesReadAsNetpbmDecodesThem) {
   ScratchDir dir;
   const auto colour = dir / "colour.ppm", few = dir / "few.ppm", grey = dir / "grey.pgm";
@@ -44,7 +36,7 @@ TEST(TgaTools, PamtotgaFilesReadAsNetpbmDecodesThem) {
     ASSERT_EQ(result.exitCode, 0);
     const auto tga = dir / "out.tga";
     writeFile(tga, result.output);
-    EXPECT_LE(maxChannelDifference(loadRGB(tga, ioTGA), decodedByTgatoppm(dir, tga)), c.tolerance);
+    EXPECT_LE(maxChannelDifference(loadRGB(tga, ioTGA), decodedByNetpbm(dir, "/usr/bin/tgatoppm", tga)), c.tolerance);
   }
 }
 
@@ -71,6 +63,42 @@ TEST(TgaTools, ImageMagickFilesReadAsItDecodesThem) {
   ASSERT_TRUE(io.LoadFromFile(alpha, ioTGA)) << io.LastError();
   ASSERT_TRUE(bitmap.HasAlphaChannel());
   EXPECT_EQ(maxChannelDifference(alphaAsRGB(bitmap), decodedByImageMagick(dir, alpha.string(), true, kUpright)), 0);
+}
+
+// What we write at each depth, with and without packets, reads back as its source in
+// ImageMagick and netpbm. (Neither reads 1-bit Targa files: the reader tests cover those.)
+TEST(TgaTools, OurFilesReadInImageMagickAndNetpbm) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    int bitsPerSample, samples, colours;  // colours of the source; 0: a full-colour image
+    bool grey;
+  } cases[] = {
+      {"24 bits", 8, 3, 0, false},       {"colour-mapped", 8, 1, 200, false}, {"grey levels", 8, 1, 0, true},
+  };
+  const auto file = dir / "ours.tga";
+  for (const auto& c : cases) {
+    for (const bool compressed : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (compressed ? ", RLE" : ", uncompressed"));
+      TIEBitmap source = c.grey ? noiseBitmap(41, 13, ie8g) : c.colours ? colourStripes(41, 13, c.colours, 3) : noiseBitmap(41, 13, ie24RGB);
+      source.SetPixelFormat(ie24RGB);
+      writeFile(file, saveBytes(source, ioTGA, [&](TIOParams& p) {
+        p.BitsPerSample = c.bitsPerSample;
+        p.SamplesPerPixel = c.samples;
+        p.TGA_Compressed = compressed;
+        p.TGA_GrayLevel = c.grey;
+      }));
+      EXPECT_EQ(maxChannelDifference(decodedByImageMagick(dir, file.string(), false, kUpright), source), 0);
+      EXPECT_EQ(maxChannelDifference(decodedByNetpbm(dir, "/usr/bin/tgatoppm", file), source), 0);
+    }
+  }
+  // 32 bits with alpha.
+  TIEBitmap source = noiseBitmap(19, 7, ie24RGB);
+  for (int x = 0; x < 19; ++x) source.AlphaChannel()->SetPixels_ie8(x, 2, uint8_t(x * 13));
+  writeFile(file, saveBytes(source, ioTGA, [](TIOParams&) {}));
+  EXPECT_EQ(maxChannelDifference(decodedByImageMagick(dir, file.string(), true, kUpright), alphaAsRGB(source)), 0);
+  source.RemoveAlphaChannel();
+  EXPECT_EQ(maxChannelDifference(decodedByNetpbm(dir, "/usr/bin/tgatoppm", file), source), 0);
 }
 
 }  // namespace
