@@ -1,5 +1,7 @@
 #include "cli/format_details.h"
 
+#include <cstdio>
+
 #include "io/file_types.h"
 
 namespace vm::cli {
@@ -18,6 +20,13 @@ void jpegDetails(const TIOParams& params, Details& details) {
   if (params.JPEG_WarningTot > 0) details.emplace_back("warnings", std::to_string(params.JPEG_WarningTot));
 }
 
+// A ratio as people write it: 2.2, 1, 1.333.
+std::string ratioText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", value);
+  return text;
+}
+
 std::string rgbText(TRGB c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
 
 void iconDetails(const TIOParams& params, Details& details) {
@@ -33,8 +42,8 @@ void targaDetails(const TIOParams& params, Details& details) {
   if (!params.TGA_ImageName.empty()) details.emplace_back("job name", params.TGA_ImageName);
   details.emplace_back("origin", std::to_string(params.TGA_XPos) + "," + std::to_string(params.TGA_YPos));
   details.emplace_back("key colour", rgbText(params.TGA_Background));
-  details.emplace_back("aspect ratio", std::to_string(params.TGA_AspectRatio));
-  details.emplace_back("gamma", std::to_string(params.TGA_Gamma));
+  details.emplace_back("aspect ratio", ratioText(params.TGA_AspectRatio));
+  details.emplace_back("gamma", ratioText(params.TGA_Gamma));
 }
 
 void tiffDetails(const TIOParams& params, Details& details) {
@@ -95,7 +104,10 @@ std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& 
     case ioCUR:
       details.emplace_back("hot spot", std::to_string(params.CUR_XHotSpot) + "," + std::to_string(params.CUR_YHotSpot));
       break;
-    case ioPCX: details.emplace_back("version", std::to_string(params.PCX_Version)); break;
+    case ioPCX:
+      details.emplace_back("version", std::to_string(params.PCX_Version));
+      details.emplace_back("compression", params.PCX_Compression == ioPCX_RLE ? "RLE" : "none");
+      break;
     case ioTGA: targaDetails(params, details); break;
     default: break;
   }

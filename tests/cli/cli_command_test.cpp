@@ -118,5 +118,32 @@ TEST_F(Cli, ExitCodesTellWhatWentWrong) {
   EXPECT_FALSE(std::filesystem::exists(dir / "a.xyz"));
 }
 
+// The raster formats round-trip through convert without a changed pixel, and info names each
+// with its details.
+TEST_F(Cli, ConvertAndInfoOfTheRasterFormats) {
+  std::string ppm = "P6 3 2 255\n";
+  for (int i = 0; i < 6; ++i) ppm += {char(i * 40), char(250 - i * 30), char(i * 7)};
+  writeFile(dir / "in.ppm", ppm);
+  struct Case {
+    const char* name;
+    std::vector<std::string> infoLines;  // the format line and the format's own details
+  } cases[] = {
+      {"a.bmp", {"  format:        Windows Bitmap (BMP v3)\n", "  compression:   none\n"}},
+      {"a.ico", {"  format:        Windows Icon (ICO)\n", "  image 0:       3 x 2, 24 bits\n"}},
+      {"a.pcx", {"  format:        PaintBrush (PCX)\n", "  version:       5\n  compression:   RLE\n"}},
+      {"a.tga", {"  format:        Targa Image (TARGA Compressed)\n", "  origin:        0,0\n", "  gamma:         2.2\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(cli({"convert", path("in.ppm"), path(c.name)}).exitCode, 0);
+    const auto info = cli({"info", path(c.name)});
+    EXPECT_EQ(info.exitCode, 0);
+    for (const auto& line : c.infoLines) EXPECT_NE(info.output.find(line), std::string::npos) << line << info.output;
+    ASSERT_EQ(cli({"convert", path(c.name), path("back.ppm")}).exitCode, 0);
+    const auto back = readFile(dir / "back.ppm");
+    EXPECT_EQ(std::string(back.begin(), back.end()), ppm);
+  }
+}
+
 }  // namespace
 }  // namespace vm::test
