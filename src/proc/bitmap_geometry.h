@@ -27,6 +27,10 @@ bool Flip(TIEBitmap& Bitmap, TFlipDir dir);
 bool RotateEx(TIEBitmap& Bitmap, double Angle, TIEAntialiasMode AntiAliasMode, TColor BackgroundColor,
               const ProgressFn& progress = {});
 
+// Whether RotateEx's result (and the work buffers of its shears) lies within the pixel
+// budget, worked out from the sizes alone: callers check a request before they do anything.
+bool RotationFitsBudget(const TIEBitmap& Bitmap, double Angle, TIEAntialiasMode AntiAliasMode);
+
 // Keeps the part of the bitmap inside Rect (clipped to the image). False when nothing is left.
 bool Crop(TIEBitmap& Bitmap, const TIERect& Rect);
 

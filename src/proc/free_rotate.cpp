@@ -91,6 +91,11 @@ void cubicWeights(double t, double w[4]) {
 
 }  // namespace
 
+std::pair<int, int> mappedSize(int W, int H, double degrees, bool oneBitRule) {
+  const RotationMap map = mapFor(W, H, degrees, oneBitRule);
+  return {map.width, map.height};
+}
+
 bool nearestRotatePlane(const TIEBitmap& src, TIEBitmap& dst, double degrees, const uint8_t* background,
                         const std::function<void(int)>& progress) {
   const RotationMap map = mapFor(src.Width(), src.Height(), degrees, false);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "image/bitmap.h"
 
@@ -19,6 +20,10 @@ namespace vm {
 bool nearestRotatePlane(const TIEBitmap& src, TIEBitmap& dst, double degrees, const uint8_t* background,
                         const std::function<void(int)>& progress);
 bool oneBitRotatePlane(const TIEBitmap& src, TIEBitmap& dst, double degrees, const uint8_t* background);
+// Size of the result of the inverse mapping of a W x H plane: rounded, or truncated with the
+// one-bit path's cut-down cosine and sine; at least 1 x 1.
+std::pair<int, int> mappedSize(int W, int H, double degrees, bool oneBitRule);
+
 bool interpolatedRotatePlane(const TIEBitmap& src, TIEBitmap& dst, double degrees, const uint8_t* background,
                              bool bicubic);
 

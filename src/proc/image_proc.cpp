@@ -56,6 +56,9 @@ std::function<void(int)> TImageProc::progressReporter() {
 
 void TImageProc::Rotate(double Angle, TIEAntialiasMode AntiAliasMode, TColor BackgroundColor) {
   if (Angle == 0) return;
+  // Checked before the undo state, which would otherwise empty the redo list for nothing.
+  if (!RotationFitsBudget(checkedBitmap(), Angle, AntiAliasMode))
+    throw EIEException("The rotated image is beyond the pixel limit");
   const TColor background = BackgroundColor == kEngineBackground ? Background : BackgroundColor;
   edit(rotateCaption(Angle), kOpRotate, [&](TIEBitmap& bitmap) {
     if (!RotateEx(bitmap, Angle, AntiAliasMode, background, progressReporter()))

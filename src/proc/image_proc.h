@@ -59,7 +59,8 @@ class TImageProc {
   std::function<void(TIEUndoSource Source, const std::vector<uint8_t>& Data)> OnReadUndoState;
 
   // Edits -----------------------------------------------------------------------------------
-  // Degrees, positive counter-clockwise; 0 does nothing at all.
+  // Degrees, positive counter-clockwise; 0 does nothing at all. A result beyond the pixel
+  // budget raises EIEException before anything is saved or changed.
   void Rotate(double Angle, TIEAntialiasMode AntiAliasMode = ierFast, TColor BackgroundColor = kEngineBackground);
   void Rotate(double Angle, bool AntiAlias, TIEAntialiasMode AntiAliasMode, TColor BackgroundColor);
   void Flip(TFlipDir dir);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "image/checked_size.h"
 #include "proc/bitmap_geometry.h"
 #include "proc/free_rotate.h"
 #include "proc/plane.h"
@@ -27,18 +28,28 @@ RotatePath choosePath(TIEPixelFormat format, TIEAntialiasMode mode, double angle
   return RotatePath::Fast;
 }
 
-// The fast path: quarter turns while more than 45 degrees remain, then three shears.
+// The fast path's split of an angle: quarter turns while more than 45 degrees remain, then
+// the rest (-45 .. 45) through three shears.
+struct FastSplit {
+  int turns = 0;
+  double rest = 0;
+};
+
+FastSplit splitForShears(double angle) {
+  // Thousandths of a degree, reduced to one turn keeping the sign (400 becomes 40, -90 stays).
+  FastSplit split{0, double(int64_t(std::fmod(angle, 360) * 1000) % 360000) / 1000};
+  for (; split.rest > 45; split.rest -= 90) ++split.turns;
+  for (; split.rest < -45; split.rest += 90) --split.turns;
+  return split;
+}
+
 bool fastRotate(const TIEBitmap& src, TIEBitmap& dst, double angle, const uint8_t* bg,
                 const std::function<void(int)>& progress) {
-  // Thousandths of a degree, reduced to one turn keeping the sign (400 becomes 40, -90 stays).
-  double a = double(int64_t(std::fmod(angle, 360) * 1000) % 360000) / 1000;
-  int turns = 0;
-  for (; a > 45; a -= 90) ++turns;
-  for (; a < -45; a += 90) --turns;
-  if (a == 0) return turnPlane(src, dst, turns);
-  if (turns % 4 == 0) return shearRotatePlane(src, dst, a, bg, progress);
+  const FastSplit split = splitForShears(angle);
+  if (split.rest == 0) return turnPlane(src, dst, split.turns);
+  if (split.turns % 4 == 0) return shearRotatePlane(src, dst, split.rest, bg, progress);
   TIEBitmap turned;
-  return turnPlane(src, turned, turns) && shearRotatePlane(turned, dst, a, bg, progress);
+  return turnPlane(src, turned, split.turns) && shearRotatePlane(turned, dst, split.rest, bg, progress);
 }
 
 bool rotatePlane(const TIEBitmap& src, TIEBitmap& dst, RotatePath path, double angle, TIEAntialiasMode mode,
@@ -67,6 +78,24 @@ std::vector<uint8_t> colourBackground(const TIEBitmap& bitmap, RotatePath path, 
 }
 
 }  // namespace
+
+bool RotationFitsBudget(const TIEBitmap& Bitmap, double Angle, TIEAntialiasMode AntiAliasMode) {
+  if (Angle == 0 || !std::isfinite(Angle) || Bitmap.IsEmpty()) return true;
+  const int W = Bitmap.Width(), H = Bitmap.Height();
+  const RotatePath path = choosePath(Bitmap.PixelFormat(), AntiAliasMode, Angle);
+  if (path == RotatePath::Fast) {
+    const FastSplit split = splitForShears(Angle);
+    const bool swapped = split.turns % 2 != 0;
+    if (split.rest == 0) return true;
+    // The shears' two work buffers (c x H and c x f) and the result.
+    const ShearGeometry g = shearGeometry(swapped ? H : W, swapped ? W : H, split.rest);
+    return withinPixelBudget(g.c, swapped ? W : H) && withinPixelBudget(g.c, g.f) &&
+           withinPixelBudget(g.width, g.height);
+  }
+  if (isWholeQuarter(Angle)) return true;
+  const auto [width, height] = mappedSize(W, H, Angle, path == RotatePath::OneBit);
+  return withinPixelBudget(width, height);
+}
 
 bool RotateEx(TIEBitmap& Bitmap, double Angle, TIEAntialiasMode AntiAliasMode, TColor BackgroundColor,
               const std::function<void(int)>& progress) {

@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "image/exception.h"
 #include "image/global_settings.h"
+#include "proc/bitmap_geometry.h"
 #include "proc/image_proc.h"
 #include "support/test_support.h"
 
@@ -70,7 +72,9 @@ TEST(ImageProc, EditFrameOrderAndCaptions) {
 }
 
 TEST(ImageProc, ProgressRisesOnTheCallingThreadOnly) {
+  test::SettingsGuard guard;
   IEGlobalSettings().ImageProcThreadsMinSize = 0;
+  IEGlobalSettings().DefaultCoresCount = 2;  // workers run even on a one-core machine
   for (const auto& edit : std::vector<std::function<void(TImageProc&)>>{
            [](TImageProc& p) { p.Rotate(33); }, [](TImageProc& p) { p.Rotate(20, ierNone, 0); },
            [](TImageProc& p) { p.Resample(900, 700, rfLanczos3); }}) {
@@ -81,7 +85,6 @@ TEST(ImageProc, ProgressRisesOnTheCallingThreadOnly) {
     EXPECT_TRUE(std::is_sorted(f.percents.begin(), f.percents.end()));
     for (auto id : f.progressThreads) EXPECT_EQ(id, std::this_thread::get_id());
   }
-  IEGlobalSettings().ImageProcThreadsMinSize = 65536;
 }
 
 TEST(ImageProc, NothingToDoMeansNoStateAndNoEvents) {
@@ -107,15 +110,97 @@ TEST(ImageProc, NoBitmapIsAnErrorForEditsOnly) {
   EXPECT_FALSE(proc.CanUndo());
 }
 
-TEST(ImageProc, ResampleBeyondTheBudgetFailsBeforeAnythingChanges) {
+TEST(ImageProc, SizesBeyondTheBudgetFailBeforeAnythingChanges) {
+  // The history is left as it was too: no undo state, and the redo list kept.
+  test::SettingsGuard guard;
+  IEGlobalSettings().MaxImagePixels = 30 * 20 + 10;
+  const std::pair<std::string, std::function<void(TImageProc&)>> edits[] = {
+      {"resample", [](TImageProc& p) { p.Resample(1 << 20, 1 << 20, rfNone); }},
+      {"resample by", [](TImageProc& p) { p.Resample(1.5, rfLanczos3); }},
+      {"rotate by shears", [](TImageProc& p) { p.Rotate(30, ierFast, 0); }},
+      {"rotate, general path", [](TImageProc& p) { p.Rotate(-100, ierNone, 0); }},
+      {"rotate by shears after a quarter turn", [](TImageProc& p) { p.Rotate(-120, ierFast, 0); }},
+  };
+  for (const auto& [what, edit] : edits) {
+    Fixture f;
+    f.proc.Flip(fdVertical);
+    f.proc.Undo(true);
+    const TIEBitmap before(f.bitmap);
+    f.events.clear();
+    EXPECT_THROW(edit(f.proc), EIEException) << what;
+    EXPECT_TRUE(samePixels(f.bitmap, before)) << what;
+    EXPECT_FALSE(f.proc.CanUndo()) << what;
+    EXPECT_TRUE(f.proc.CanRedo()) << what;
+    EXPECT_TRUE(f.events.empty()) << what;
+  }
   Fixture f;
-  const TIEBitmap before(f.bitmap);
-  EXPECT_THROW(f.proc.Resample(1 << 20, 1 << 20, rfNone), EIEException);
-  EXPECT_TRUE(samePixels(f.bitmap, before));
-  EXPECT_FALSE(f.proc.CanUndo());
+  f.proc.Rotate(90, ierFast, 0);  // a quarter turn keeps the pixel count
   f.proc.Resample(0, 10, rfNone);  // 0 keeps the side
-  EXPECT_EQ(f.bitmap.Width(), 30);
+  EXPECT_EQ(f.bitmap.Width(), 20);
   EXPECT_EQ(f.bitmap.Height(), 10);
+}
+
+// Anonymous temporary files this process holds open.
+int openTemporaryFiles() {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (!ec && target.find("(deleted)") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST(UndoHistory, FollowsTheStateTableWithOneFilePerState) {
+  // The viewer's history (UndoLimit 1) through every row of its state table. A is the image
+  // shown, B = A flipped horizontally, C = B flipped vertically. Each saved state holds one
+  // anonymous file, closed as soon as the state leaves both lists.
+  Fixture f;
+  const TIEBitmap A(f.bitmap);
+  TIEBitmap B(A), C;
+  Flip(B, fdHorizontal);
+  C.Assign(B);
+  Flip(C, fdVertical);
+  const int filesBefore = openTemporaryFiles();
+  struct Step {
+    std::string event;
+    std::function<void()> run;
+    const TIEBitmap* image;
+    std::vector<std::string> undo, redo;  // captions, most recent first
+  };
+  const Step steps[] = {
+      {"edit", [&] { f.proc.Flip(fdHorizontal); }, &B, {"Flip Horizontal"}, {}},
+      {"another edit", [&] { f.proc.Flip(fdVertical); }, &C, {"Flip Vertical"}, {}},
+      {"undo", [&] { f.proc.Undo(true); }, &B, {}, {"Flip Vertical"}},
+      {"redo", [&] { f.proc.Redo(true); }, &C, {"Flip Vertical"}, {}},
+      {"save as",
+       [&] {
+         f.proc.SaveUndo(ieuImage, false);
+         f.bitmap.Fill(0);  // the annotations merged into the pixels, then the file written
+         f.proc.Undo(false);
+       },
+       &C, {""}, {}},
+      {"undo after save as", [&] { f.proc.Undo(true); }, &C, {}, {""}},  // the undo list held C, not B
+      {"another edit", [&] { f.proc.Flip(fdVertical); }, &B, {"Flip Vertical"}, {}},
+      {"a file is shown",
+       [&] {
+         f.proc.ClearAllUndo();
+         f.proc.ClearAllRedo();
+       },
+       &B, {}, {}},
+  };
+  auto captions = [](int count, const std::function<std::string(int)>& caption) {
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) list.push_back(caption(i));
+    return list;
+  };
+  for (const Step& step : steps) {
+    step.run();
+    EXPECT_TRUE(samePixels(f.bitmap, *step.image)) << step.event;
+    EXPECT_EQ(captions(f.proc.UndoCount(), [&](int i) { return f.proc.UndoCaptions(i); }), step.undo) << step.event;
+    EXPECT_EQ(captions(f.proc.RedoCount(), [&](int i) { return f.proc.RedoCaptions(i); }), step.redo) << step.event;
+    EXPECT_EQ(openTemporaryFiles(), filesBefore + f.proc.UndoCount() + f.proc.RedoCount()) << step.event;
+  }
 }
 
 TEST(UndoHistory, UndoThenRedo) {
@@ -274,17 +359,6 @@ TEST(UndoHistory, CropSelCropsToTheSelectionBox) {
   EXPECT_EQ(f.bitmap.Height(), 6);
   EXPECT_EQ(f.bitmap.GetPixels(0, 0), (TRGB{3, 2, 1}));  // unselected: the background
   EXPECT_EQ(f.bitmap.GetPixels(9, 5), original.GetPixels(12, 9));
-}
-
-// Anonymous temporary files this process holds open.
-int openTemporaryFiles() {
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const auto target = std::filesystem::read_symlink(entry.path(), ec).string();
-    if (!ec && target.find("(deleted)") != std::string::npos) ++count;
-  }
-  return count;
 }
 
 TEST(UndoHistory, StatesLiveInAnonymousFilesThatCloseWithTheStore) {

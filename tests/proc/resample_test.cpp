@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "hwy/targets.h"
 
@@ -17,16 +18,7 @@ namespace {
 
 using test::noiseBitmap;
 using test::samePixels;
-
-// Restores the global settings a test changes.
-class SettingsGuard {
- public:
-  SettingsGuard() : saved_(IEGlobalSettings()) {}
-  ~SettingsGuard() { IEGlobalSettings() = saved_; }
-
- private:
-  TIEGlobalSettings saved_;
-};
+using test::SettingsGuard;
 
 TEST(ResampleSizeRule, Table) {
   struct Case {
@@ -48,6 +40,8 @@ TEST(ResampleSizeRule, Table) {
       {1, 1000, -1, 1, false, 1, 1},        // never below 1
       {200, 100, 1 << 20, 1 << 20, false, 0, 0},  // beyond the pixel budget
       {40000, 40000, 2000000000, 2000000000, true, 0, 0},
+      {50000, 1, -1, 100000, false, 0, 0},  // h x W overflows 32 bits
+      {1, 50000, 100000, -1, false, 0, 0},
   };
   for (const Case& c : cases) {
     const auto size = ResampleSizeRule(c.W, c.H, c.w, c.h, c.keep);
@@ -165,22 +159,35 @@ TEST(Resample, OneAndTwoThreadsGiveTheSamePixels) {
   SettingsGuard guard;
   IEGlobalSettings().ImageProcThreadsMinSize = 0;
   IEGlobalSettings().DefaultCoresCount = 2;
-  const TIEBitmap src = noiseBitmap(301, 257, ie24RGB);
-  for (TResampleFilter f : {rfLanczos3, rfFastLinear, rfNone, rfBicubic})
-    for (auto [w, h] : {std::pair{75, 64}, std::pair{602, 514}}) {
-      TIEBitmap one, two;
-      IEGlobalSettings().ImageProcMaxThreads = 1;
-      ResampleTo(src, one, w, h, f);
-      IEGlobalSettings().ImageProcMaxThreads = 2;
-      ResampleTo(src, two, w, h, f);
-      EXPECT_TRUE(samePixels(one, two)) << resampleFilterName(f) << " " << w;
-    }
-  TIEBitmap one(src), two(src);
-  IEGlobalSettings().ImageProcMaxThreads = 1;
-  RotateEx(one, 33, ierFast, 0);
-  IEGlobalSettings().ImageProcMaxThreads = 2;
-  RotateEx(two, 33, ierFast, 0);
-  EXPECT_TRUE(samePixels(one, two));
+  auto withThreads = [](int threads, const std::function<void()>& work) {
+    IEGlobalSettings().ImageProcMaxThreads = threads;
+    work();
+  };
+  // The vector kernels (8-bit), the plain ones (16-bit), the nearest stretch and projections.
+  for (TIEPixelFormat format : {ie24RGB, ie8g, ie48RGB})
+    for (TResampleFilter f : {rfLanczos3, rfFastLinear, rfNone, rfBicubic, rfProjectBW})
+      for (auto [w, h] : {std::pair{75, 64}, std::pair{602, 514}}) {
+        const TIEBitmap src = noiseBitmap(301, 257, format);
+        TIEBitmap one, two;
+        withThreads(1, [&] { ResampleTo(src, one, w, h, f); });
+        withThreads(2, [&] { ResampleTo(src, two, w, h, f); });
+        EXPECT_TRUE(samePixels(one, two)) << pixelFormatName(format) << " " << resampleFilterName(f) << " " << w;
+      }
+  // Every rotation path.
+  struct Turn {
+    TIEPixelFormat format;
+    TIEAntialiasMode mode;
+    double angle;
+  };
+  for (const Turn& t : {Turn{ie24RGB, ierFast, 33}, Turn{ie24RGB, ierFast, -90}, Turn{ie24RGB, ierFast, 180},
+                        Turn{ie24RGB, ierNone, 33}, Turn{ie24RGB, ierBicubic, 33}, Turn{ie1g, ierFast, 33},
+                        Turn{ie1g, ierFast, 90}, Turn{ie16g, ierFast, 33}}) {
+    const TIEBitmap src = noiseBitmap(301, 257, t.format);
+    TIEBitmap one(src), two(src);
+    withThreads(1, [&] { RotateEx(one, t.angle, t.mode, 0); });
+    withThreads(2, [&] { RotateEx(two, t.angle, t.mode, 0); });
+    EXPECT_TRUE(samePixels(one, two)) << pixelFormatName(t.format) << " mode " << t.mode << " at " << t.angle;
+  }
 }
 
 TEST(Resample, AlphaPlaneFollowsAndStaysFull) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/bitmap.h"
+#include "image/global_settings.h"
 
 namespace vm::test {
 
@@ -54,5 +55,15 @@ TIEBitmap noiseBitmap(int width, int height, TIEPixelFormat format, uint32_t see
 bool samePixels(const TIEBitmap& a, const TIEBitmap& b);
 // Whether the colours of two bitmaps match pixel by pixel, whatever their formats.
 bool sameColours(const TIEBitmap& a, const TIEBitmap& b);
+
+// Restores the engine-wide settings a test changes when it goes out of scope.
+class SettingsGuard {
+ public:
+  SettingsGuard() : saved_(IEGlobalSettings()) {}
+  ~SettingsGuard() { IEGlobalSettings() = saved_; }
+
+ private:
+  TIEGlobalSettings saved_;
+};
 
 }  // namespace vm::test
