@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "image/global_settings.h"
 #include "proc/bitmap_geometry.h"
 #include "proc/shear_rotate.h"
 #include "support/test_support.h"
@@ -71,7 +72,8 @@ TEST(Rotate, CornerPixelsOfTheQuarterTurns) {
     double angle;
     int srcX, srcY;
   };
-  for (const Case& c : {Case{-90, 0, 199}, Case{90, 299, 0}, Case{180, 299, 199}, Case{-180, 299, 199}}) {
+  for (const Case& c : {Case{-90, 0, 199}, Case{270, 0, 199}, Case{90, 299, 0}, Case{-270, 299, 0}, Case{180, 299, 199},
+                        Case{-180, 299, 199}}) {
     TIEBitmap dst(src);
     RotateEx(dst, c.angle, ierFast, 0);
     EXPECT_EQ(dst.GetPixels(0, 0), src.GetPixels(c.srcX, c.srcY)) << c.angle;
@@ -99,6 +101,87 @@ TEST(Rotate, AlphaFollowsTheColourThroughEveryPath) {
     EXPECT_EQ(b.AlphaChannelOpt()->Height(), b.Height());
     EXPECT_EQ(b.AlphaChannelOpt()->GetPixels_ie8(0, 0), 0);
     EXPECT_EQ(b.AlphaChannelOpt()->GetPixels_ie8(b.Width() / 2, b.Height() / 2), 200);
+  }
+}
+
+TEST(Rotate, SizesAtFortyFiveDegreesOnEachPath) {
+  // Worked out by hand from each path's size formula: the shears round their three passes,
+  // the general path rounds |W cos| + |H sin|, the one-bit path truncates it with the cosine
+  // and sine cut to four decimals. 135 turns a quarter first, then shears by 45.
+  struct Case {
+    int W, H;
+    double angle;
+    TIEPixelFormat format;
+    TIEAntialiasMode mode;
+    int width, height;
+  };
+  const Case cases[] = {
+      {100, 100, 45, ie24RGB, ierFast, 143, 141},  {100, 100, -45, ie24RGB, ierFast, 143, 141},
+      {300, 200, 45, ie24RGB, ierFast, 354, 355},  {200, 300, -45, ie24RGB, ierFast, 355, 355},
+      {300, 200, 135, ie24RGB, ierFast, 355, 355}, {300, 200, -135, ie24RGB, ierFast, 355, 355},
+      {7, 3, 45, ie24RGB, ierFast, 9, 8},          {1, 1, 45, ie24RGB, ierFast, 3, 1},
+      {1000, 10, -45, ie24RGB, ierFast, 716, 714},
+      {300, 200, 45, ie24RGB, ierNone, 354, 354},  {300, 200, 135, ie8g, ierFast, 354, 354},
+      {7, 3, -45, ie32RGB, ierFast, 7, 7},         {1, 1, 45, ie48RGB, ierNone, 1, 1},
+      {300, 200, 45, ie1g, ierFast, 353, 353},     {200, 300, -45, ie1g, ierBicubic, 353, 353},
+      {300, 200, 45, ie1g, ierNone, 354, 354},     {1000, 10, 45, ie1g, ierFast, 714, 714},
+  };
+  for (const Case& c : cases) {
+    TIEBitmap b = noiseBitmap(c.W, c.H, c.format);
+    ASSERT_TRUE(RotateEx(b, c.angle, c.mode, 0));
+    const std::string what = std::to_string(c.W) + "x" + std::to_string(c.H) + " " + std::string(pixelFormatName(c.format)) +
+                             " mode " + std::to_string(c.mode) + " at " + std::to_string(c.angle);
+    EXPECT_EQ(b.Width(), c.width) << what;
+    EXPECT_EQ(b.Height(), c.height) << what;
+  }
+}
+
+TEST(Rotate, AlphaPlaneIsTheCoverageOfTheColour) {
+  // An opaque white image on a black background: wherever the colour path moves, blends or
+  // drops a pixel, the alpha plane (opaque on a transparent background) must do the same, so
+  // each pixel's colour equals its alpha.
+  struct Case {
+    TIEPixelFormat format;
+    TIEAntialiasMode mode;
+    double angle;
+  };
+  const Case cases[] = {{ie24RGB, ierFast, 30},     {ie24RGB, ierFast, -120},   {ie24RGB, ierBilinear, 17},
+                        {ie24RGB, ierBicubic, -17}, {ie24RGB, ierNone, 30},     {ie8g, ierFast, 30},
+                        {ie1g, ierFast, 30},        {ie1g, ierFast, -100},      {ie1g, ierNone, 30}};
+  for (const Case& c : cases) {
+    TIEBitmap b(61, 37, c.format);
+    b.Fill(c.format == ie1g ? 1 : c.format == ie8g ? 255 : makeColor(255, 255, 255));
+    b.AlphaFill(255);
+    ASSERT_TRUE(RotateEx(b, c.angle, c.mode, makeColor(0, 0, 0)));
+    const TIEBitmap& alpha = *b.AlphaChannelOpt();
+    const std::string what = std::string(pixelFormatName(c.format)) + " mode " + std::to_string(c.mode) + " at " +
+                             std::to_string(c.angle);
+    int partial = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        const int a = alpha.GetPixels_ie8(x, y);
+        ASSERT_EQ(b.GetPixels(x, y).r, a) << what << " at " << x << "," << y;
+        partial += a > 0 && a < 255;
+      }
+    if (c.format == ie24RGB && c.mode != ierNone) {
+      EXPECT_GT(partial, 0) << what << ": edges are blends";
+    }
+  }
+}
+
+TEST(Rotate, ResultsBeyondThePixelBudgetFailAndLeaveTheImage) {
+  test::SettingsGuard guard;
+  IEGlobalSettings().MaxImagePixels = 100 * 100 + 50;
+  for (const auto& [format, mode] : {std::pair{ie24RGB, ierFast}, std::pair{ie24RGB, ierBilinear},
+                                     std::pair{ie8p, ierNone}, std::pair{ie1g, ierFast}}) {
+    TIEBitmap b = noiseBitmap(100, 100, format);
+    b.AlphaFill(90);
+    const TIEBitmap before(b);
+    EXPECT_FALSE(RotateEx(b, 45, mode, 0)) << pixelFormatName(format);
+    EXPECT_TRUE(samePixels(b, before));
+    ASSERT_TRUE(b.HasAlphaChannel());
+    EXPECT_TRUE(samePixels(*b.AlphaChannelOpt(), *before.AlphaChannelOpt()));
+    EXPECT_TRUE(RotateEx(b, 90, mode, 0));  // a quarter turn keeps the pixel count
   }
 }
 

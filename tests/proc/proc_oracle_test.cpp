@@ -2,11 +2,14 @@
 // portable pixmaps both programs read and write losslessly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "io/image_io.h"
 #include "proc/bitmap_geometry.h"
+#include "proc/filter_axis.h"
 #include "proc/resample_kernels.h"
 #include "support/test_support.h"
 
@@ -88,26 +91,65 @@ TEST(ProcOracle, NearestStretchIsImageMagicksSample) {
   }
 }
 
-TEST(ProcOracle, KernelsMatchImageMagicksFilters) {
+// ImageMagick's graph of a filter (-define filter:verbose=1): the kernel at x = 0, 0.01, ...
+// keyed by hundredths, and its support.
+struct ImageMagickFilter {
+  std::map<int, double> values;
+  double support = 0;
+};
+
+ImageMagickFilter imageMagickFilter(const std::string& name) {
+  const auto result = run({kConvert, "-size", "10x10", "xc:gray", "-define", "filter:verbose=1", "-filter", name,
+                           "-resize", "5x5", "null:"});
+  EXPECT_EQ(result.exitCode, 0) << name;
+  ImageMagickFilter filter;
+  std::istringstream lines(result.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("# support = ")) filter.support = std::stod(line.substr(12));
+    if (line.empty() || line[0] == '#') continue;
+    double x = 0, weight = 0;
+    std::istringstream(line) >> x >> weight;
+    filter.values.emplace(int(std::lround(x * 100)), weight);  // the first of two lines at the support
+  }
+  return filter;
+}
+
+TEST(ProcOracle, KernelsAndTheirWeightsMatchImageMagicksFilters) {
   const std::pair<const char*, TResampleFilter> filters[] = {
-      {"Triangle", rfTriangle}, {"Hermite", rfHermite}, {"Quadratic", rfBell}, {"Cubic", rfBSpline},
-      {"Lanczos", rfLanczos3},  {"Mitchell", rfMitchell}, {"Box", rfNearest}};
+      {"Triangle", rfTriangle}, {"Hermite", rfHermite},   {"Quadratic", rfBell}, {"Cubic", rfBSpline},
+      {"Lanczos", rfLanczos3},  {"Mitchell", rfMitchell}, {"Box", rfNearest},    {"Triangle", rfLinear}};
   for (const auto& [name, filter] : filters) {
-    const auto result = run({kConvert, "-size", "10x10", "xc:gray", "-define", "filter:verbose=1", "-filter", name,
-                             "-resize", "5x5", "null:"});
-    ASSERT_EQ(result.exitCode, 0) << name;
-    std::istringstream lines(result.output);
-    std::string line;
-    int compared = 0;
-    while (std::getline(lines, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      double x = 0, weight = 0;
-      std::istringstream(line) >> x >> weight;
-      if (filter == rfNearest && std::fabs(std::fabs(x) - 0.5) < 1e-9) continue;  // the box's edge
-      EXPECT_NEAR(kernelValue(filter, x), weight, 2e-3) << name << " at " << x;
-      ++compared;
+    const ImageMagickFilter im = imageMagickFilter(name);
+    const std::string what = resampleFilterName(filter);
+    ASSERT_GT(im.values.size(), 40u) << what;
+    // The box's lists reach a whole pixel either side, though its kernel ends at 0.5.
+    if (filter != rfNearest) {
+      EXPECT_EQ(kernelSupport(filter), im.support) << what;
     }
-    EXPECT_GT(compared, 40) << name;
+    // The box's edge, where ours keeps one side only.
+    auto onBoxEdge = [&](int hundredths) { return filter == rfNearest && hundredths == 50; };
+    for (const auto& [hundredths, weight] : im.values) {
+      if (onBoxEdge(hundredths)) continue;
+      EXPECT_NEAR(kernelValue(filter, hundredths / 100.0), weight, 2e-3) << what << " at " << hundredths;
+    }
+
+    // The integer weights of the contributor lists of a 2x enlargement and a 2x reduction, whose
+    // distances all fall on the graph: Round(K(d) x 256), and Round(K(d / 2) x 128) shrinking.
+    for (const auto& [from, to] : {std::pair{11, 21}, std::pair{21, 11}}) {
+      const FilterAxis axis = convolutionAxis(from, to, filter);
+      const double ratio = double(to - 1) / (from - 1), scale = std::min(ratio, 1.0);
+      for (int i = 0; i < to; ++i)
+        for (int k = 0; k < axis.taps; ++k) {
+          const int j = axis.first[size_t(i)] + k;
+          const int hundredths = int(std::lround(std::fabs(i / ratio - j) * scale * 100));
+          if (onBoxEdge(hundredths)) continue;
+          const auto at = im.values.find(hundredths);
+          const double expected = (at == im.values.end() ? 0.0 : at->second) * 256 * scale;
+          EXPECT_NEAR(axis.weightsOf(i)[k], expected, 0.5 + 1e-3)
+              << what << " " << from << " to " << to << ", list " << i << ", source " << j;
+        }
+    }
   }
 }
 
