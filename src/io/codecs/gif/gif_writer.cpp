@@ -9,6 +9,7 @@
 
 #include "image/quantizer.h"
 #include "image/row_convert.h"
+#include "io/codecs/common/bilevel.h"
 #include "io/codecs/gif/gif_format.h"
 #include "io/codecs/gif/gif_frame.h"
 
@@ -41,23 +42,19 @@ struct IndexedImage {
 
 bool opaque(const TIEBitmap* alpha, int x, int y) { return !alpha || alpha->Scanline(y)[x] == 255; }
 
-// 1 bit: the bitmap's bits with the palette black, white. With an alpha plane the file has 2
-// bits: entries 0 and 1 as before, 3 for the transparent pixels.
+// 1 bit: the bits of the bilevel reduction with its two colours as entries 0 and 1. With an
+// alpha plane the file has 2 bits: entries 0 and 1 as before, 3 for the transparent pixels.
 void indexBilevel(const TIEBitmap& bitmap, const TIOParams& params, IndexedImage& out) {
-  std::unique_ptr<TIEBitmap> converted;
-  const TIEBitmap* bits = &bitmap;
-  if (bitmap.PixelFormat() != ie1g) {
-    converted = std::make_unique<TIEBitmap>(bitmap);
-    converted->SetPixelFormat(ie1g);
-    bits = converted.get();
-  }
+  const BilevelImage bilevel(bitmap);
+  const TIEBitmap& bits = bilevel.bits();
   out.palette.assign(size_t(1) << out.bits, TRGB{0, 0, 0});
-  out.palette[1] = TRGB{255, 255, 255};
+  out.palette[0] = bilevel.colour0();
+  out.palette[1] = bilevel.colour1();
   const TIEBitmap* alpha = bitmap.AlphaChannelOpt();
   if (alpha) out.transparentIndex = 3;
   const int w = bitmap.Width();
   for (int y = 0; y < bitmap.Height(); ++y) {
-    const uint8_t* row = bits->Scanline(y);
+    const uint8_t* row = bits.Scanline(y);
     uint8_t* dst = out.indices.data() + size_t(y) * w;
     for (int x = 0; x < w; ++x) dst[x] = opaque(alpha, x, y) ? (row[x >> 3] >> (7 - (x & 7))) & 1 : 3;
   }

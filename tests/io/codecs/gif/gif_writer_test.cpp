@@ -126,6 +126,28 @@ TEST(GifWriter, BilevelImagesWithAndWithoutAlpha) {
       }
 }
 
+TEST(GifWriter, TwoColourImagesKeepTheirColoursAtOneBit) {
+  // Yellow is met first, but the darker navy takes entry 0.
+  const TRGB yellow = rgb(255, 255, 0), navy = rgb(0, 0, 128);
+  TIEBitmap bitmap(19, 7, ie24RGB);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 19; ++x) bitmap.SetPixels(x, y, (x * 3 + y) % 5 == 0 ? navy : yellow);
+  bitmap.SetPixels(0, 0, yellow);
+  const auto out = save(bitmap, [](TIOParams& p) { p.BitsPerSample = 1; });
+  ASSERT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(out.bytes[10], 0x80);
+  EXPECT_EQ(tableEntry(out.bytes, 0), navy);
+  EXPECT_EQ(tableEntry(out.bytes, 1), yellow);
+  EXPECT_TRUE(samePixels(*reload(out.bytes), bitmap));
+
+  // A third colour: the bitmap's own conversion to black and white.
+  bitmap.SetPixels(5, 5, rgb(10, 200, 10));
+  const auto three = save(bitmap, [](TIOParams& p) { p.BitsPerSample = 1; });
+  ASSERT_TRUE(three.ok) << three.error;
+  EXPECT_EQ(tableEntry(three.bytes, 0), rgb(0, 0, 0));
+  EXPECT_EQ(tableEntry(three.bytes, 1), rgb(255, 255, 255));
+}
+
 TEST(GifWriter, LongCommentLinesAreSplitIntoSubBlocks) {
   TIEBitmap bitmap = noiseBitmap(4, 4, ie24RGB);
   const std::string longLine(600, 'x');
