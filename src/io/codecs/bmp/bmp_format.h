@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "io/codec.h"
@@ -64,6 +65,14 @@ struct BmpSource {
 };
 void readBmp(TIEStream& stream, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress, bool preview,
              const BmpSource& source);
+
+// A device-independent bitmap held in memory, as metafile records carry one: the info header
+// with its masks and palette, and the pixel rows, which may lie apart. Read as the bitmap
+// reader reads a file (alpha ignored); false with the reason in `why` when it cannot be.
+bool readDib(std::span<const uint8_t> header, std::span<const uint8_t> bits, TIEBitmap& bitmap, std::string& why);
+// Where the rows of a packed DIB (header, masks, palette and rows in one block) start; 0 when
+// the header cannot be read or the block ends before the rows.
+size_t packedDibRowsOffset(std::span<const uint8_t> packed);
 
 void BMPReadStream(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& IOParams, TProgressRec& Progress, bool Preview);
 void BMPWriteStream(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOParams, TProgressRec& Progress);

@@ -3,6 +3,7 @@
 // onto the target. EMF+ records ride in comment records and are skipped with them.
 #include <QPainter>
 
+#include "io/codecs/metafile/dib_image.h"
 #include "io/codecs/metafile/gdi_context.h"
 #include "io/codecs/metafile/metafile_player.h"
 #include "io/codecs/metafile/record_reader.h"
@@ -20,7 +21,7 @@ enum EmfRecord : uint32_t {
   kRectangle = 43, kRoundRect = 44, kArc = 45, kChord = 46, kPie = 47, kLineTo = 54, kArcTo = 55,
   kSetArcDirection = 57, kBeginPath = 59, kEndPath = 60, kCloseFigure = 61, kFillPath = 62,
   kStrokeAndFillPath = 63, kStrokePath = 64, kSelectClipPath = 67, kAbortPath = 68, kExtSelectClipRgn = 75,
-  kBitBlt = 76, kExtCreateFontIndirectW = 82, kExtTextOutA = 83, kExtTextOutW = 84, kPolyBezier16 = 85,
+  kBitBlt = 76, kStretchBlt = 77, kSetDiBitsToDevice = 80, kStretchDiBits = 81, kExtCreateFontIndirectW = 82, kExtTextOutA = 83, kExtTextOutW = 84, kPolyBezier16 = 85,
   kPolygon16 = 86, kPolyline16 = 87, kPolyBezierTo16 = 88, kPolylineTo16 = 89, kPolyPolyline16 = 90,
   kPolyPolygon16 = 91, kCreateMonoBrush = 93, kCreateDibPatternBrushPt = 94, kExtCreatePen = 95,
   kCreatePalette = 49,
@@ -167,7 +168,10 @@ class EmfPlayer {
         if (in.ok()) gdi_.arc(box, start, end, kind);
         break;
       }
-      case kBitBlt: patternBlit(in); break;
+      case kBitBlt:
+      case kStretchBlt: blockTransfer(type == kStretchBlt, in); break;
+      case kSetDiBitsToDevice: setDiBitsToDevice(in); break;
+      case kStretchDiBits: stretchDiBits(in); break;
       case kBeginPath: gdi_.beginPath(); break;
       case kEndPath: gdi_.endPath(); break;
       case kCloseFigure: gdi_.closeFigure(); break;
@@ -238,13 +242,85 @@ class EmfPlayer {
     gdi_.setDeviceClip(region, int(mode));
   }
 
-  // A block transfer without a source bitmap fills the rectangle with the brush.
-  void patternBlit(RecordReader& in) {
+  // Where a record keeps its DIB: header and rows, each an offset from the record's start and
+  // a size.
+  struct DibPlace {
+    uint32_t headerAt, headerSize, rowsAt, rowsSize;
+    bool empty() const { return headerSize == 0 || rowsSize == 0; }
+  };
+  static DibPlace readPlace(RecordReader& in) {
+    const uint32_t headerAt = in.u32(), headerSize = in.u32(), rowsAt = in.u32(), rowsSize = in.u32();
+    return {headerAt, headerSize, rowsAt, rowsSize};
+  }
+  // size bytes at offset from the record's start; empty when they run past its end.
+  static std::span<const uint8_t> recordBytes(const RecordReader& in, size_t recordStart, uint32_t offset, uint32_t size) {
+    RecordReader field(in);
+    field.seek(recordStart + offset);
+    return field.bytes(size);
+  }
+  // The DIB and the source rectangle in its rows.
+  static std::pair<QImage, QRectF> recordDib(const RecordReader& in, size_t recordStart, const DibPlace& place,
+                                             uint32_t usage, QPointF origin, QSizeF size) {
+    const auto header = recordBytes(in, recordStart, place.headerAt, place.headerSize);
+    const auto rows = recordBytes(in, recordStart, place.rowsAt, place.rowsSize);
+    if (header.empty() || rows.empty()) return {};
+    QImage image = dibImage(header, rows, usage);
+    const QRectF source = dibSourceRect(header, image.height(), origin, size);
+    return {std::move(image), source};
+  }
+
+  // BitBlt and StretchBlt: from a bitmap (StretchBlt with a source size of its own), or with
+  // no bitmap, the pattern operation alone. Source coordinates go through the source transform,
+  // taken here as a plain offset and scale.
+  void blockTransfer(bool stretch, RecordReader& in) {
+    const size_t recordStart = in.position() - 8;
     in.bytes(16);  // bounds
-    const int x = in.i32(), y = in.i32(), cx = in.i32(), cy = in.i32();
-    in.bytes(4 + 8 + 24 + 4 + 4 + 4);  // raster operation, source origin and transform, colour, usage, offset
-    const uint32_t bitmapInfoSize = in.u32();
-    if (in.ok() && bitmapInfoSize == 0) gdi_.fillRect(QRectF(x, y, cx, cy));
+    const QPointF destinationOrigin = point(in), destinationSize = point(in);
+    const QRectF destination(destinationOrigin, QSizeF(destinationSize.x(), destinationSize.y()));
+    const uint32_t rop = in.u32();
+    const QPointF sourceOrigin = point(in);
+    const QTransform sourceTransform = xform(in);
+    in.u32();  // background colour of a monochrome source
+    const uint32_t usage = in.u32(), headerAt = in.u32(), headerSize = in.u32();
+    if (!in.ok()) return;
+    // Without a bitmap the fields after its header size may be left out.
+    if (headerSize == 0) return gdi_.patternBlit(destination, rop);
+    const uint32_t rowsAt = in.u32(), rowsSize = in.u32();
+    const DibPlace place{headerAt, headerSize, rowsAt, rowsSize};
+    const QPointF sourceSize = stretch ? point(in) : destinationSize;
+    if (!in.ok()) return;
+    const auto header = recordBytes(in, recordStart, place.headerAt, place.headerSize);
+    const auto rows = recordBytes(in, recordStart, place.rowsAt, place.rowsSize);
+    const QRectF source = sourceTransform.mapRect(QRectF(sourceOrigin, QSizeF(sourceSize.x(), sourceSize.y())));
+    if (!header.empty() && !rows.empty()) gdi_.blit(dibImage(header, rows, usage), source, destination, rop);
+  }
+
+  void setDiBitsToDevice(RecordReader& in) {
+    const size_t recordStart = in.position() - 8;
+    in.bytes(16);  // bounds
+    const QPointF destination = point(in), sourceOrigin = point(in), extent = point(in);
+    const DibPlace place = readPlace(in);
+    const uint32_t usage = in.u32();
+    if (!in.ok()) return;
+    // The scan range is left aside: the rows the record holds are the ones drawn.
+    const QSizeF size(extent.x(), extent.y());
+    const auto [image, source] = recordDib(in, recordStart, place, usage, sourceOrigin, size);
+    gdi_.blit(image, source, QRectF(destination, size), kSrcCopyRop);
+  }
+
+  void stretchDiBits(RecordReader& in) {
+    const size_t recordStart = in.position() - 8;
+    in.bytes(16);  // bounds
+    const QPointF destinationOrigin = point(in), sourceOrigin = point(in), sourceExtent = point(in);
+    const DibPlace place = readPlace(in);
+    const uint32_t usage = in.u32(), rop = in.u32();
+    const QPointF destinationExtent = point(in);
+    if (!in.ok()) return;
+    const QRectF destination(destinationOrigin, QSizeF(destinationExtent.x(), destinationExtent.y()));
+    if (place.empty()) return gdi_.patternBlit(destination, rop);
+    const auto [image, source] =
+        recordDib(in, recordStart, place, usage, sourceOrigin, QSizeF(sourceExtent.x(), sourceExtent.y()));
+    gdi_.blit(image, source, destination, rop);
   }
 
   void text(bool wide, RecordReader& in) {

@@ -354,10 +354,63 @@ void GdiContext::arc(const QRectF& rawBox, QPointF start, QPointF end, ArcKind k
   drawPath(shape, closed, true);
 }
 
-void GdiContext::fillRect(const QRectF& logical) {
+namespace {
+
+// Raster operations of the block transfers (source, destination, pattern).
+enum RasterOp : uint32_t {
+  kBlackness = 0x000042, kNotSrcErase = 0x1100A6, kNotSrcCopy = 0x330008, kSrcErase = 0x440328,
+  kDstInvert = 0x550009, kPatInvert = 0x5A0049, kSrcInvert = 0x660046, kSrcAnd = 0x8800C6,
+  kDestination = 0xAA0029, kMergePaint = 0xBB0226, kSrcPaint = 0xEE0086,
+  kWhiteness = 0xFF0062,
+};
+
+// The painter's mode for an operation with a source; those it has none for copy the source.
+QPainter::CompositionMode sourceMode(uint32_t rop) {
+  switch (rop) {
+    case kSrcPaint: return QPainter::RasterOp_SourceOrDestination;
+    case kSrcAnd: return QPainter::RasterOp_SourceAndDestination;
+    case kSrcInvert: return QPainter::RasterOp_SourceXorDestination;
+    case kNotSrcCopy: return QPainter::RasterOp_NotSource;
+    case kSrcErase: return QPainter::RasterOp_SourceAndNotDestination;
+    case kNotSrcErase: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case kMergePaint: return QPainter::RasterOp_NotSourceOrDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+
+}  // namespace
+
+void GdiContext::blit(const QImage& image, const QRectF& source, const QRectF& destination, uint32_t rop) {
+  if (image.isNull() || source.width() == 0 || source.height() == 0) return;
+  const QRectF part = source.normalized().intersected(QRectF(image.rect()));
+  if (part.isEmpty()) return;
+  // Source pixels to logical units: the sign of each scale mirrors that axis.
+  const QTransform sourceToLogical = QTransform::fromTranslate(-source.x(), -source.y()) *
+                                     QTransform::fromScale(destination.width() / source.width(),
+                                                           destination.height() / source.height()) *
+                                     QTransform::fromTranslate(destination.x(), destination.y());
+  painter_.setTransform(sourceToLogical * logicalToTarget());
+  painter_.setCompositionMode(sourceMode(rop));
+  painter_.drawImage(part.topLeft(), image, part);
+  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void GdiContext::patternBlit(const QRectF& destination, uint32_t rop) {
+  if (rop == kDestination) return;
   QPainterPath shape;
-  shape.addRect(logical.normalized());
-  drawPath(shape, true, false);
+  shape.addRect(destination.normalized());
+  painter_.setTransform(logicalToTarget());
+  switch (rop) {
+    case kBlackness: painter_.fillPath(shape, Qt::black); break;
+    case kWhiteness: painter_.fillPath(shape, Qt::white); break;
+    case kDstInvert:
+    case kPatInvert:
+      painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      painter_.fillPath(shape, rop == kDstInvert ? QBrush(Qt::white) : qtBrush());
+      painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      break;
+    default: painter_.fillPath(shape, qtBrush()); break;
+  }
 }
 
 // Text is drawn upright at the mapped reference point, its size scaled as the y axis is.

@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
@@ -60,6 +61,9 @@ QString decodeAnsiText(std::span<const uint8_t> bytes, int charset);
 struct GdiOther {};
 // Slots of the object table; std::monostate is a free slot.
 using GdiObject = std::variant<std::monostate, GdiPen, GdiBrush, GdiFont, GdiOther>;
+
+// The raster operation that copies a source as it is (SRCCOPY).
+inline constexpr uint32_t kSrcCopyRop = 0xCC0020;
 
 enum GdiMapMode { MM_TEXT = 1, MM_LOMETRIC, MM_HIMETRIC, MM_LOENGLISH, MM_HIENGLISH, MM_TWIPS, MM_ISOTROPIC, MM_ANISOTROPIC };
 
@@ -118,8 +122,12 @@ class GdiContext {
   void ellipse(const QRectF& r);
   enum class ArcKind { Arc, Chord, Pie, ArcTo };
   void arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
-  // Fills a rectangle with the brush (pattern blits).
-  void fillRect(const QRectF& logical);
+  // Block transfers. The source part of an image (its pixels, top row first) drawn into a
+  // logical rectangle, mirrored where one side of the two has a negative width or height,
+  // and combined with what is there by the raster operation. Without a source the operation
+  // combines the brush or a constant with the rectangle.
+  void blit(const QImage& image, const QRectF& source, const QRectF& destination, uint32_t rop);
+  void patternBlit(const QRectF& destination, uint32_t rop);
   void text(QPointF reference, const QString& text, const QRectF* opaqueBox);
 
   // Paths.

@@ -3,6 +3,7 @@
 // The window (the placeable bounding box, or the window the records set) maps onto the target.
 #include <QPainter>
 
+#include "io/codecs/metafile/dib_image.h"
 #include "io/codecs/metafile/gdi_context.h"
 #include "io/codecs/metafile/metafile_player.h"
 #include "io/codecs/metafile/record_reader.h"
@@ -45,6 +46,10 @@ enum WmfFunction : uint16_t {
   kPie = 0x081A,
   kChord = 0x0830,
   kExtTextOut = 0x0A32,
+  kDibBitBlt = 0x0940,
+  kDibStretchBlt = 0x0B41,
+  kSetDibToDev = 0x0D33,
+  kStretchDib = 0x0F43,
 };
 
 // A rectangle stored bottom, right, top, left.
@@ -136,6 +141,10 @@ class WmfPlayer {
         break;
       }
       case kExtTextOut: extTextOut(in); break;
+      case kDibBitBlt:
+      case kDibStretchBlt: dibBlit(function, in); break;
+      case kStretchDib: stretchDib(in); break;
+      case kSetDibToDev: setDibToDev(in); break;
       default: break;  // skipped by its size
     }
     return true;
@@ -168,6 +177,49 @@ class WmfPlayer {
     const auto bytes = in.bytes(count);
     if (!in.ok()) return;
     gdi_.text(at, decodeAnsiText(bytes, gdi_.dc().font.charset), (options & 0x2) ? &box : nullptr);
+  }
+
+  // DIBBitBlt and DIBStretchBlt: a packed DIB after the parameters, or none (a pattern blit,
+  // whose parameters hold one more reserved word). Source coordinates count from the top row.
+  void dibBlit(uint16_t function, RecordReader& in) {
+    const bool stretch = function == kDibStretchBlt;
+    const bool withBitmap = in.remaining() > (stretch ? 18u : 14u);
+    const uint32_t rop = in.u32();
+    QPointF sourceSize;
+    if (stretch) sourceSize = reversedPoint(in);
+    const QPointF sourceOrigin = reversedPoint(in);
+    if (!withBitmap) in.i16();
+    const QPointF size = reversedPoint(in), origin = reversedPoint(in);
+    if (!stretch) sourceSize = size;
+    if (!in.ok()) return;
+    const QRectF destination(origin, QSizeF(size.x(), size.y()));
+    if (!withBitmap) return gdi_.patternBlit(destination, rop);
+    const QImage image = packedDibImage(in.bytes(in.remaining()));
+    gdi_.blit(image, QRectF(sourceOrigin, QSizeF(sourceSize.x(), sourceSize.y())), destination, rop);
+  }
+
+  // StretchDIB: source coordinates count from the bottom row of a bottom-up DIB.
+  void stretchDib(RecordReader& in) {
+    const uint32_t rop = in.u32();
+    const uint16_t usage = in.u16();
+    const QPointF sourceSize = reversedPoint(in), sourceOrigin = reversedPoint(in);
+    const QPointF size = reversedPoint(in), origin = reversedPoint(in);
+    if (!in.ok()) return;
+    const auto packed = in.bytes(in.remaining());
+    const QImage image = packedDibImage(packed, usage);
+    gdi_.blit(image, dibSourceRect(packed, image.height(), sourceOrigin, QSizeF(sourceSize.x(), sourceSize.y())),
+              QRectF(origin, QSizeF(size.x(), size.y())), rop);
+  }
+
+  void setDibToDev(RecordReader& in) {
+    const uint16_t usage = in.u16();
+    in.bytes(4);  // scan count and start scan: the rows given are the ones drawn
+    const QPointF sourceOrigin = reversedPoint(in), size = reversedPoint(in), origin = reversedPoint(in);
+    if (!in.ok()) return;
+    const auto packed = in.bytes(in.remaining());
+    const QImage image = packedDibImage(packed, usage);
+    const QSizeF extent(size.x(), size.y());
+    gdi_.blit(image, dibSourceRect(packed, image.height(), sourceOrigin, extent), QRectF(origin, extent), kSrcCopyRop);
   }
 
   GdiContext gdi_;

@@ -1,6 +1,7 @@
-// Real metafiles: LibreOffice exports a drawing as WMF and EMF; our player and an independent
-// renderer (wmf2gd for WMF; emf2svg-conv then rsvg-convert for EMF) must cover the same
-// shapes with the same colours, compared at one size.
+// Real metafiles: LibreOffice exports drawings as WMF and EMF (shapes, and a picture, which it
+// writes as a DIB blit); our player and an independent renderer (wmf2gd for WMF; emf2svg-conv
+// then rsvg-convert for EMF) must cover the same shapes with the same colours, compared at one
+// size.
 #include <gtest/gtest.h>
 
 #include "io/codecs/metafile/metafile_import.h"
@@ -17,6 +18,19 @@ const char* const kDrawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4
   <polygon points="60,280 200,160 340,280" fill="#20a040"/>
 </svg>)";
 
+// A picture of red, blue and green blocks (made by ImageMagick) stretched over most of the page.
+std::string pictureDrawing(const ScratchDir& dir) {
+  const auto png = dir / "blocks.png";
+  EXPECT_EQ(run({"/usr/bin/convert", "-size", "40x30", "xc:#ff0000", "(", "-size", "40x30", "xc:#0000ff", ")",
+                 "+append", "(", "-size", "80x30", "xc:#20a040", ")", "-append", png.string()})
+                .exitCode, 0);
+  const std::string base64 = run({"/usr/bin/base64", "-w0", png.string()}).output;
+  return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="400" height="300" viewBox="0 0 400 300">
+  <image x="40" y="40" width="320" height="240" preserveAspectRatio="none" xlink:href="data:image/png;base64,)" +
+         base64 + R"("/>
+</svg>)";
+}
+
 // What a pixel shows: 0 nothing, 1 red, 2 blue, 3 green, 4 dark (outline), 5 anything else.
 int classify(int r, int g, int b, int a) {
   if (a < 128 || (r > 230 && g > 230 && b > 230)) return 0;
@@ -32,12 +46,13 @@ struct Classes {
   std::vector<int> pixels;
 };
 
-// Any image ImageMagick reads, on white, trimmed to what it draws and resized to 200 x 150
+// Any image ImageMagick reads, on white (with a white border, for drawings that fill their
+// frame), trimmed to what it draws and resized to 200 x 150
 // (renderers frame a drawing differently: some keep its page, some only its shapes).
 Classes classesOf(const std::filesystem::path& image, const ScratchDir& dir) {
   const auto raw = dir / "classes.rgba";
   const int width = 200, height = 150;
-  EXPECT_EQ(run({"/usr/bin/convert", image.string(), "-background", "white", "-flatten", "-fuzz", "10%", "-trim",
+  EXPECT_EQ(run({"/usr/bin/convert", image.string(), "-background", "white", "-flatten", "-bordercolor", "white", "-border", "1", "-fuzz", "10%", "-trim",
                  "+repage", "-resize", "200x150!", "-depth", "8", "rgba:" + raw.string()})
                 .exitCode, 0);
   const auto bytes = readFile(raw);
@@ -62,8 +77,8 @@ class MetafileOracle : public ::testing::Test {
   static void SetUpTestSuite() { installMetafileImport(); }
 
   // The drawing exported by LibreOffice in the given format.
-  static std::filesystem::path exported(const ScratchDir& dir, const std::string& format) {
-    writeFile(dir / "drawing.svg", std::string(kDrawing));
+  static std::filesystem::path exported(const ScratchDir& dir, const std::string& drawing, const std::string& format) {
+    writeFile(dir / "drawing.svg", drawing);
     const auto result = run({"/usr/bin/soffice", "-env:UserInstallation=file://" + (dir / "profile").string(),
                              "--headless", "--convert-to", format, "--outdir", dir.path().string(),
                              (dir / "drawing.svg").string()});
@@ -93,10 +108,11 @@ TEST_F(MetafileOracle, ExportsMatchAnIndependentRenderer) {
       {"wmf", {{"/usr/bin/wmf2gd", "-t", "png", "-o", "{out}", "{in}"}}},
       {"emf", {{"/usr/bin/emf2svg-conv", "-i", "{in}", "-o", "{out}.svg"}, {"/usr/bin/rsvg-convert", "{out}.svg", "-o", "{out}"}}},
   };
+  for (const bool picture : {false, true})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.format);
+    SCOPED_TRACE(std::string(c.format) + (picture ? " picture" : " shapes"));
     ScratchDir dir;
-    const auto file = exported(dir, c.format);
+    const auto file = exported(dir, picture ? pictureDrawing(dir) : std::string(kDrawing), c.format);
     ASSERT_TRUE(std::filesystem::exists(file));
     const auto bitmap = ours(file, dir / "ours.ppm");
     ASSERT_GT(bitmap->Width(), 100);
