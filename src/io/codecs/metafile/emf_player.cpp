@@ -256,7 +256,8 @@ class EmfPlayer {
   static std::span<const uint8_t> recordBytes(const RecordReader& in, size_t recordStart, uint32_t offset, uint32_t size) {
     RecordReader field(in);
     field.seek(recordStart + offset);
-    return field.bytes(size);
+    const auto bytes = field.bytes(size);
+    return field.ok() ? bytes : std::span<const uint8_t>{};
   }
   // The DIB and the source rectangle in its rows.
   static std::pair<QImage, QRectF> recordDib(const RecordReader& in, size_t recordStart, const DibPlace& place,

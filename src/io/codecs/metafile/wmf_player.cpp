@@ -183,7 +183,9 @@ class WmfPlayer {
   // whose parameters hold one more reserved word). Source coordinates count from the top row.
   void dibBlit(uint16_t function, RecordReader& in) {
     const bool stretch = function == kDibStretchBlt;
-    const bool withBitmap = in.remaining() > (stretch ? 18u : 14u);
+    // The record without a bitmap is (function >> 8) + 3 words long, 3 of them its size and
+    // function.
+    const bool withBitmap = in.remaining() != size_t(function >> 8) * 2;
     const uint32_t rop = in.u32();
     QPointF sourceSize;
     if (stretch) sourceSize = reversedPoint(in);

@@ -9,6 +9,30 @@ namespace vm::test {
 
 inline uint32_t colorRef(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
 
+// A 24-bit DIB: its 40-byte header and its rows, bottom row first unless topDown.
+struct Dib {
+  std::vector<uint8_t> header, rows;
+  std::vector<uint8_t> packed() const {
+    auto all = header;
+    all.insert(all.end(), rows.begin(), rows.end());
+    return all;
+  }
+};
+// pixels[y][x] are colour references, top row first.
+inline Dib dib24(const std::vector<std::vector<uint32_t>>& pixels, bool topDown = false) {
+  const int height = int(pixels.size()), width = int(pixels[0].size());
+  Dib d;
+  const int32_t header[] = {40, width, topDown ? -height : height, 1 | 24 << 16, 0, 0, 0, 0, 0, 0};
+  for (int32_t v : header)
+    for (int i = 0; i < 4; ++i) d.header.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+  for (int i = 0; i < height; ++i) {
+    const auto& row = pixels[size_t(topDown ? i : height - 1 - i)];
+    for (uint32_t c : row) d.rows.insert(d.rows.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+    d.rows.resize((d.rows.size() + 3) / 4 * 4, 0);
+  }
+  return d;
+}
+
 // An EMF whose frame is width x height pixels of a reference device of 10 pixels per mm.
 class EmfBuilder {
  public:
@@ -24,6 +48,20 @@ class EmfBuilder {
     put(uint32_t(8 + 4 * fields.size()));
     for (int32_t v : fields) put(uint32_t(v));
     ++records_;
+    return *this;
+  }
+  // A record whose fields end with a DIB: the four fields at dibPlace (header offset and size,
+  // rows offset and size) are set to where the DIB follows the fields.
+  EmfBuilder& withDib(uint32_t type, std::vector<int32_t> fields, size_t dibPlace, const Dib& dib) {
+    const int32_t headerAt = int32_t(8 + 4 * fields.size());
+    fields[dibPlace] = headerAt;
+    fields[dibPlace + 1] = int32_t(dib.header.size());
+    fields[dibPlace + 2] = headerAt + int32_t(dib.header.size());
+    fields[dibPlace + 3] = int32_t(dib.rows.size());
+    record(type, fields);
+    patch(data_, data_.size() - 4 * fields.size() - 4, uint32_t(8 + 4 * fields.size() + dib.header.size() + dib.rows.size()));
+    data_.insert(data_.end(), dib.header.begin(), dib.header.end());
+    data_.insert(data_.end(), dib.rows.begin(), dib.rows.end());
     return *this;
   }
   // Raw bytes as a record (for damaged records).
@@ -102,6 +140,14 @@ class WmfBuilder {
     put16(function);
     for (int v : params) put16(uint16_t(v));
     return *this;
+  }
+  // A record whose 16-bit parameters are followed by bytes (a packed DIB), padded to a word.
+  WmfBuilder& record(uint16_t function, const std::vector<int> params, std::vector<uint8_t> bytes) {
+    bytes.resize((bytes.size() + 1) / 2 * 2, 0);
+    put32(uint32_t(3 + params.size() + bytes.size() / 2));
+    put16(function);
+    for (int v : params) put16(uint16_t(v));
+    return raw(bytes);
   }
   WmfBuilder& raw(const std::vector<uint8_t>& bytes) {
     data_.insert(data_.end(), bytes.begin(), bytes.end());
