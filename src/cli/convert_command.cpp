@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kConvertUsage =
     "usage: vuemark-cli convert IN OUT [--page N] [--rotate DEG] [--flip h|v] [--crop X,Y,W,H]\n"
-    "                           [--resize WxH|W|xH|P%] [--filter NAME]\n";
+    "                           [--resize WxH|W|xH|P%] [--filter NAME] [--compression NAME]\n";
 
 std::optional<int> parseInt(const std::string& text) {
   int value = 0;
@@ -34,6 +34,7 @@ int usage(const std::string& why) {
 struct ConvertRequest {
   std::vector<std::string> files;
   int page = 0;
+  std::optional<TIOTIFFCompression> compression;  // of a TIFF output; else the input's
 };
 
 bool load(TImageIO& io, const std::string& file, int page) {
@@ -47,9 +48,11 @@ bool load(TImageIO& io, const std::string& file, int page) {
   return false;
 }
 
-bool save(TImageIO& io, TIEBitmap& bitmap, const std::string& file) {
+bool save(TImageIO& io, TIEBitmap& bitmap, const ConvertRequest& request) {
+  const std::string& file = request.files[1];
   try {
     applySaveOptionsForName(file, bitmap, io.Params());
+    if (request.compression) io.Params().TIFF_Compression = *request.compression;
     if (io.SaveToFile(file)) return true;
     std::fprintf(stderr, "vuemark-cli: %s: %s\n", file.c_str(), io.LastError().c_str());
   } catch (const std::exception& e) {
@@ -75,6 +78,9 @@ int runConvert(const std::vector<std::string>& args) {
       const auto page = parseInt(value);
       if (!page || *page < 0) return usage("--page needs a page number from 0");
       request.page = *page;
+    } else if (arg == "--compression") {
+      request.compression = tiffCompressionByName(value);
+      if (!request.compression) return usage("--compression needs none, lzw, packbits, zip, g3, g3:2d, g4 or jpeg");
     } else if (ConvertSteps::takes(arg)) {
       if (auto why = steps.add(arg, value)) return usage(*why);
     } else {
@@ -95,7 +101,7 @@ int runConvert(const std::vector<std::string>& args) {
     std::fprintf(stderr, "vuemark-cli: %s: %s\n", request.files[0].c_str(), why->c_str());
     return kProcessFailed;
   }
-  return save(io, bitmap, request.files[1]) ? kOk : kWriteFailed;
+  return save(io, bitmap, request) ? kOk : kWriteFailed;
 }
 
 }  // namespace vm::cli

@@ -10,12 +10,13 @@ namespace {
 constexpr const char* kUsageText =
     "usage: vuemark-cli info FILE...\n"
     "       vuemark-cli convert IN OUT [--page N] [--rotate DEG] [--flip h|v] [--crop X,Y,W,H]\n"
-    "                               [--resize WxH|W|xH|P%] [--filter NAME]\n"
+    "                               [--resize WxH|W|xH|P%] [--filter NAME] [--compression NAME]\n"
     "       vuemark-cli play FILE.gif\n"
     "\n"
     "info     describes each image: format, size, pixel format, resolution, pages\n"
     "convert  reads IN and writes OUT in the format OUT's extension names; rotates (clockwise\n"
-    "         for positive degrees), flips, crops and resizes in the order given\n"
+    "         for positive degrees), flips, crops and resizes in the order given; --compression\n"
+    "         sets a TIFF output's compression (none, lzw, packbits, zip, g3, g3:2d, g4, jpeg)\n"
     "play     plays an animated GIF from its first frame to its last\n";
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cli/save_options.h"
 
+#include <utility>
+
 #include "io/format_registry.h"
 
 namespace vm::cli {
@@ -18,6 +20,16 @@ void applySaveOptionsForName(const std::filesystem::path& output, const TIEBitma
     params.BitsPerSample = params.BitsPerSample == 16 || bitmap.PixelFormat() == ie48RGB ? 16 : 8;
     params.SamplesPerPixel = 3;
   }
+}
+
+std::optional<TIOTIFFCompression> tiffCompressionByName(const std::string& name) {
+  static const std::pair<const char*, TIOTIFFCompression> kNames[] = {
+      {"none", ioTIFF_UNCOMPRESSED}, {"lzw", ioTIFF_LZW}, {"packbits", ioTIFF_PACKBITS}, {"zip", ioTIFF_DEFLATE},
+      {"g3", ioTIFF_G3FAX1D},        {"g3:2d", ioTIFF_G3FAX2D}, {"g4", ioTIFF_G4FAX}, {"jpeg", ioTIFF_JPEG},
+  };
+  for (const auto& [text, compression] : kNames)
+    if (name == text) return compression;
+  return std::nullopt;
 }
 
 }  // namespace vm::cli

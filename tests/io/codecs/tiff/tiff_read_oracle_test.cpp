@@ -200,6 +200,28 @@ TEST_F(TiffReadOracle, CommandLineInfoAndPages) {
   EXPECT_NE(run({cliPath(), "convert", path("cli.tif"), path("page3.pgm"), "--page", "3"}).exitCode, 0);
 }
 
+// convert --compression chooses a TIFF output's compression (without it the input's is kept).
+TEST_F(TiffReadOracle, CommandLineCompression) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* scheme;  // as tiffinfo names it
+  };
+  const Case cases[] = {{"lzw", "rgb8.tif", "LZW"},
+                        {"zip", "rgb8.tif", "Deflate"},
+                        {"packbits", "grey8.tif", "PackBits"},
+                        {"g4", "bilevel.tif", "CCITT Group 4"},
+                        {"none", "bilevel.tif", "None"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run({cliPath(), "convert", path(c.source), path("cli-out.tif"), "--compression", c.name}).exitCode, 0);
+    EXPECT_NE(tool({"tiffinfo", path("cli-out.tif")}).find(std::string("Compression Scheme: ") + c.scheme + "\n"),
+              std::string::npos);
+    expectSameAsSource(path("cli-out.tif"), c.source);
+  }
+  EXPECT_EQ(run({cliPath(), "convert", path("rgb8.tif"), path("cli-bad.tif"), "--compression", "lzma"}).exitCode, 1);
+}
+
 // fax2tiff turns raw fax data into TIFF files of its own kind: every output it offers reads.
 TEST_F(TiffReadOracle, Fax2tiffOutput) {
   // Raw Group 3 data (white runs are white pixels): the one strip of a tiffcp file.
