@@ -2,6 +2,7 @@
 // extra samples and resolution, and files whose numbers do not add up.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "io/codecs/tiff/tiff_directory_writer.h"
@@ -198,6 +199,39 @@ TEST(TiffReader, TilesMissingFromTheOffsetsArray) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(pixel(r.bitmap, 31, 0).g, 200);
   EXPECT_EQ(pixel(r.bitmap, 0, 31).g, 0);
+}
+
+TEST(TiffReader, JpegStripsWhoseOwnHeaderDisagreesWithThePage) {
+  // A grey JPEG stream of w x h pixels as the only strip of a 16 x 8 page (RowsPerStrip 8).
+  const auto jpegStrip = [](int w, int h) {
+    TIEBitmap grey(w, h, ie8g);
+    for (int y = 0; y < h; ++y) std::memset(grey.Scanline(y), 180, size_t(w));
+    TImageIO io(&grey);
+    TIEMemoryStream out;
+    EXPECT_TRUE(io.SaveToStream(out, ioJPEG));
+    return out.TakeData();
+  };
+  const auto page = [](TIETIFFIFDWriter& ifd) { ifd.WriteSingleShort(tiff_tag::Compression, 7); };
+  struct Case {
+    const char* name;
+    int width, height;
+    bool ok;
+  } cases[] = {{"the strip's size", 16, 8, true},
+               {"fewer rows: the rest stays black", 16, 4, true},
+               {"narrower than the page", 8, 8, false},
+               {"wider than the page", 32, 8, false},
+               {"more rows than the strip", 16, 64, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Loaded r = load(tiffFile(jpegStrip(c.width, c.height), image(16, 8, 1, {8}, page)));
+    EXPECT_EQ(r.ok, c.ok) << r.error;
+    if (!c.ok) {
+      EXPECT_NE(r.error.find("does not fit its page"), std::string::npos) << r.error;
+      continue;
+    }
+    EXPECT_NEAR(pixel(r.bitmap, 15, c.height - 1).g, 180, 1);
+    if (c.height < 8) EXPECT_EQ(pixel(r.bitmap, 15, 7).g, 0);
+  }
 }
 
 TEST(TiffReader, OneTileAndOneSubIFD) {
