@@ -69,14 +69,38 @@ TImageIO& TImageView::IO() {
   return *fIO;
 }
 
+TImageProc& TImageView::Proc() {
+  if (!fProc) {
+    fProc = std::make_unique<TImageProc>(&fBitmap, true);
+    fProc->OnProgress = fOnProgress;
+    fProc->OnFinishWork = fOnFinishWork;
+    fProc->Background = fBackground;
+    fProc->OnGetSelection = [this]() -> const TIEMask* {
+      return fSelected && !fSelMask.IsEmpty() ? &fSelMask.mask() : nullptr;
+    };
+    // An edit or a restore replaced the pixels (1): new size, scroll clamping, mask resized.
+    // An undo or redo moved its states (2).
+    fProc->OnImageChange = [this](void*, int changeSource) {
+      if (changeSource == 1) {
+        fUpdateReason = ieurImageEdited;
+        Update();
+      }
+      ImageChange(changeSource);
+    };
+  }
+  return *fProc;
+}
+
 void TImageView::SetOnProgress(TIEProgressEvent v) {
   fOnProgress = std::move(v);
   if (fIO) fIO->OnProgress = fOnProgress;
+  if (fProc) fProc->OnProgress = fOnProgress;
 }
 
 void TImageView::SetOnFinishWork(TNotifyEvent v) {
   fOnFinishWork = std::move(v);
   if (fIO) fIO->OnFinishWork = fOnFinishWork;
+  if (fProc) fProc->OnFinishWork = fOnFinishWork;
 }
 
 void TImageView::ImageChange(int ChangeSource) {
@@ -115,6 +139,7 @@ void TImageView::Assign(const TImageView& Source) {
   LockUpdate();
   fBitmap.Assign(Source.fBitmap);
   fBackground = Source.fBackground;
+  if (fProc) fProc->Background = fBackground;
   fBackgroundStyle = Source.fBackgroundStyle;
   fEnableAlphaChannel = Source.fEnableAlphaChannel;
   fHorizAlignment = Source.fHorizAlignment;
@@ -285,6 +310,7 @@ void TImageView::onScrollAction(bool horizontal, int action) {
 void TImageView::SetBackground(TColor v) {
   if (v == fBackground) return;
   fBackground = v;
+  if (fProc) fProc->Background = v;
   fUpdateReason = ieurComponentStuffChanged;
   Update();
 }

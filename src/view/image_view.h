@@ -1,5 +1,5 @@
 // TImageView: the control that shows the current image. It owns the bitmap, creates its I/O
-// engine (IO) on first use, and shows the bitmap zoomed, scrolled and centred over a
+// engine (IO) and its processing engine (Proc) on first use, and shows the bitmap zoomed, scrolled and centred over a
 // background pattern, through a back buffer of the client's size. The arithmetic lives in
 // ViewGeometry (pure, tested without a widget); this class feeds it the widget's events and
 // paints what it computes.
@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "io/image_io.h"
+#include "proc/image_proc.h"
 #include "view/ie_view.h"
 #include "view/playback.h"
 #include "view/selection.h"
@@ -42,6 +43,9 @@ class TImageView : public TIEView {
   TIEBitmap* IEBitmap() override { return &fBitmap; }
   const TIEBitmap& Bitmap() const { return fBitmap; }
   TImageIO& IO();
+  // The processing engine: its edits work on the view's bitmap, crop to the view's selection,
+  // and update the view afterwards.
+  TImageProc& Proc();
   void ImageChange(int ChangeSource = 0) override;
   // Fills the bitmap with Background, drops its alpha; Blank also makes it 1 x 1 (empty view).
   void Clear();
@@ -80,10 +84,12 @@ class TImageView : public TIEView {
   TIEMouseWheelParams MouseWheelParams;
 
   // Scrolling ---------------------------------------------------------------------------------
-  int ViewX() const { return int(fGeometry.viewX()); }
-  int ViewY() const { return int(fGeometry.viewY()); }
-  void SetViewX(int v) { SetViewXY(v, ViewY()); }
-  void SetViewY(int v) { SetViewXY(ViewX(), v); }
+  // Positions beyond the int range (zoomed images past 2^31 pixels) read as INT_MAX; the other
+  // axis keeps its full position when one is set.
+  int ViewX() const;
+  int ViewY() const;
+  void SetViewX(int v) { SetViewXY(v, fGeometry.viewY()); }
+  void SetViewY(int v) { SetViewXY(fGeometry.viewX(), v); }
   void SetViewXY(int64_t x, int64_t y);
   void GetMaxViewXY(int& mx, int& my) const;
   void GetMinViewXY(int& mx, int& my) const { mx = my = 0; }
@@ -264,9 +270,11 @@ class TImageView : public TIEView {
   bool handleArrowKey(int key, Qt::KeyboardModifiers mods);
   void handleShortcut(int key, Qt::KeyboardModifiers mods);
   void pasteInto(const TIEBitmap& pasted);
+  void saveUndoFor(const char* caption, int operation);
 
   TIEBitmap fBitmap;
   std::unique_ptr<TImageIO> fIO;
+  std::unique_ptr<TImageProc> fProc;
   ViewGeometry fGeometry;
   QScrollBar* fHScroll = nullptr;
   QScrollBar* fVScroll = nullptr;

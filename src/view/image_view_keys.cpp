@@ -88,6 +88,19 @@ void TImageView::handleShortcut(int key, Qt::KeyboardModifiers mods) {
 
 // --- clipboard ----------------------------------------------------------------------------
 
+namespace {
+
+// Undo captions and operation codes of the clipboard edits.
+constexpr int kOpCut = 111, kOpCutSelection = 87, kOpPaste = 71, kOpPasteSelection = 88;
+
+}  // namespace
+
+// Cut and paste can be undone like the processing engine's edits.
+void TImageView::saveUndoFor(const char* caption, int operation) {
+  TImageProc& proc = Proc();
+  if (proc.AutoUndo) proc.SaveUndo(caption, ieuImage, true, operation);
+}
+
 void TImageView::CopyToClipboard() {
   if (fBitmap.IsEmpty()) return;
   TIEBitmap copy;
@@ -101,9 +114,11 @@ void TImageView::CopyToClipboard() {
 void TImageView::CutToClipboard() {
   CopyToClipboard();
   if (!fSelected || fSelMask.IsEmpty()) {
+    saveUndoFor("Cut", kOpCut);
     Blank();
     return;
   }
+  saveUndoFor("Cut Selection", kOpCutSelection);
   // The cut area takes the background colour, run by run along each row.
   const double background = fillValueFor(fBitmap, ColorToRGB(fBackground));
   for (int y = fSelMask.Y1; y <= fSelMask.Y2; ++y)
@@ -131,8 +146,10 @@ bool TImageView::PasteFromClipboard() {
 
 void TImageView::pasteInto(const TIEBitmap& pasted) {
   if (!fSelected || fSelMask.IsEmpty()) {
+    saveUndoFor("Paste", kOpPaste);
     fBitmap.Assign(pasted);
   } else {
+    saveUndoFor("Paste", kOpPasteSelection);
     // Stretched over the selection's box, written where the mask is set.
     if (fBitmap.PixelFormat() == ie8p || fBitmap.PixelFormat() == ie1g) fBitmap.SetPixelFormat(ie24RGB);
     const int bx = fSelMask.X1, by = fSelMask.Y1;

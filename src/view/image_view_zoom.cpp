@@ -122,6 +122,9 @@ void TImageView::wheelEvent(QWheelEvent* event) {
 
 // --- scrolling ----------------------------------------------------------------------------
 
+int TImageView::ViewX() const { return saturate(fGeometry.viewX()); }
+int TImageView::ViewY() const { return saturate(fGeometry.viewY()); }
+
 void TImageView::SetViewXY(int64_t x, int64_t y) {
   NotifyViewChanging(0, double(x));
   NotifyViewChanging(1, double(y));

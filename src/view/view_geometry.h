@@ -6,6 +6,7 @@
 // widget feeds it events and reads the results; tests drive it directly.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "view/view_types.h"
@@ -92,9 +93,10 @@ class ViewGeometry {
   int extentY() const { return extY_; }
   const AxisWindow& xAxis() const { return ax_; }
   const AxisWindow& yAxis() const { return ay_; }
-  // Screen rectangle the image is drawn in (may reach past the client at large zooms).
-  int visibleWidth() const { return int(ax_.visibleSpan()); }   // frx
-  int visibleHeight() const { return int(ay_.visibleSpan()); }  // fry
+  // Screen rectangle the image is drawn in (may reach past the client at large zooms, where
+  // one bitmap pixel can span more than the int range: the value then saturates).
+  int visibleWidth() const { return int(std::min<int64_t>(ax_.visibleSpan(), INT32_MAX)); }   // frx
+  int visibleHeight() const { return int(std::min<int64_t>(ay_.visibleSpan(), INT32_MAX)); }  // fry
 
   int64_t xScr2Bmp(int64_t x) const { return ax_.screenToBitmap(x); }
   int64_t yScr2Bmp(int64_t y) const { return ay_.screenToBitmap(y); }

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <climits>
 #include <memory>
 
 #include "fake_playback.h"
@@ -133,6 +134,21 @@ TEST_F(ImageViewTest, BlankViewShowsOnlyTheChessboard) {
 }
 
 // --- zoom and scrolling -------------------------------------------------------------------
+
+TEST_F(ImageViewTest, ZoomsBeyondTheIntRangeScrollAndPaint) {
+  const TIEBitmap bitmap = test::noiseBitmap(400, 300, ie24RGB, 5);
+  load(bitmap);
+  view->SetZoom(1e12);  // one bitmap pixel spans 10^10 screen pixels
+  const int64_t farX = 2'000'000'000'000, farY = 1'000'000'000'000;
+  view->SetViewXY(farX, farY);
+  view->SetViewY(5);  // keeps the horizontal position
+  EXPECT_EQ(view->Geometry().viewX(), farX);
+  EXPECT_EQ(view->ViewX(), INT_MAX);
+  EXPECT_EQ(view->ViewY(), 5);
+  EXPECT_EQ(view->XScr2Bmp(0), 200);
+  EXPECT_EQ(view->YScr2Bmp(view->ClientHeight() - 1), 0);
+  EXPECT_EQ(painted(), expected(bitmap));
+}
 
 TEST_F(ImageViewTest, FitAndZoomEvents) {
   load(test::noiseBitmap(4000, 3000, ie24RGB));
@@ -366,12 +382,55 @@ TEST_F(SelectionTest, PasteSkipsABadOwnFormatAndTakesThePng) {
   EXPECT_EQ(view->IEBitmap()->Width(), 3);
 }
 
-TEST_F(SelectionTest, CutClearsTheSelectionToTheBackground) {
+TEST_F(SelectionTest, CutClearsTheSelectionToTheBackgroundAndCanBeUndone) {
+  const TIEBitmap original(*view->IEBitmap());
   selectDefault();
   key(Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(view->IEBitmap()->GetPixels(20, 20), colorToRGB(ColorToRGB(clBtnFace)));
   EXPECT_EQ(view->IEBitmap()->GetPixels(119, 79), colorToRGB(ColorToRGB(clBtnFace)));
   EXPECT_NE(view->IEBitmap()->GetPixels(120, 79), colorToRGB(ColorToRGB(clBtnFace)));
+  view->Proc().Undo(true);
+  EXPECT_TRUE(test::samePixels(*view->IEBitmap(), original));
+
+  // Cutting the whole image leaves the blank view, and undoing brings the image back.
+  view->Deselect();
+  key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_TRUE(view->IsEmpty2());
+  view->Proc().Undo(true);
+  EXPECT_TRUE(test::samePixels(*view->IEBitmap(), original));
+  EXPECT_FALSE(view->IsEmpty2());
+}
+
+// --- the processing engine ----------------------------------------------------------------
+
+TEST_F(SelectionTest, CropTakesTheSelectionAndEditsUpdateTheView) {
+  const TIEBitmap original(*view->IEBitmap());
+  int changes = 0;
+  view->OnImageChange = [&](void*) { ++changes; };
+  selectDefault();
+  view->Proc().CropSel();
+  TIEBitmap part;
+  part.AssignRect(original, TIERect{20, 20, 120, 80});
+  EXPECT_TRUE(test::samePixels(*view->IEBitmap(), part));
+  EXPECT_EQ(changes, 1);
+  EXPECT_DOUBLE_EQ(view->Zoom(), 50);  // the zoom stays; the view shows the new image
+  EXPECT_EQ(view->Geometry().imageWidth(), 100);
+  EXPECT_EQ(view->OffsetX(), (view->ClientWidth() - 50) / 2);
+  EXPECT_EQ(painted(), expected(part));
+
+  view->Deselect();
+  view->Proc().Undo(true);
+  EXPECT_TRUE(test::samePixels(*view->IEBitmap(), original));
+  EXPECT_EQ(view->Geometry().imageWidth(), 400);
+  EXPECT_EQ(painted(), expected(original));
+  view->Proc().CropSel();  // without a selection nothing changes
+  EXPECT_TRUE(test::samePixels(*view->IEBitmap(), original));
+
+  view->SetZoom(300);
+  view->SetViewXY(500, 200);
+  view->Proc().Rotate(90);
+  EXPECT_EQ(view->Geometry().imageWidth(), 300);
+  EXPECT_EQ(painted(), expected(*view->IEBitmap()));
 }
 
 // --- playback -----------------------------------------------------------------------------
