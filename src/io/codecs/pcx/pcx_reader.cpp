@@ -37,16 +37,19 @@ std::optional<PcxLayout> layoutOf(int bits, int planes) {
   return std::nullopt;
 }
 
-// Run-length data: every byte is a run, of the count a byte of 192 or more gives to the byte
-// after it, or of one for any other byte, which stands for itself.
+// Run-length data: a byte of 192 or more gives its low 6 bits as the count of a run of the
+// byte after it; any other byte stands for itself, so a stretch of such bytes is one literal
+// packet (copied at once rather than byte by byte).
 struct PcxRuns {
-  bool operator()(const uint8_t*& p, const uint8_t*, RunPacket& packet) const {
+  bool operator()(const uint8_t*& p, const uint8_t* end, RunPacket& packet) const {
     if (*p >= 0xC0) {
       packet = {true, size_t(*p & 0x3F)};
       ++p;
-    } else {
-      packet = {true, 1};
+      return true;
     }
+    const uint8_t* q = p + 1;
+    while (q < end && *q < 0xC0) ++q;
+    packet = {false, size_t(q - p)};
     return true;
   }
 };

@@ -79,6 +79,31 @@ bool readColourMap(StreamReader& in, const TgaHeader& h, TgaPalette& palette) {
   return in.ok();
 }
 
+// Uncompressed rows, read from the stream as they are needed.
+class StoredRows {
+ public:
+  StoredRows(StreamReader& in, size_t pixelBytes) : in_(in), pixelBytes_(pixelBytes) {}
+  bool fill(uint8_t* out, size_t units) {
+    const size_t bytes = units * pixelBytes_, got = in_.readSome(out, bytes);
+    std::memset(out + got, 0, bytes - got);
+    return got == bytes;
+  }
+
+ private:
+  StreamReader& in_;
+  size_t pixelBytes_;
+};
+
+// Run-length encoded rows, expanded from the data in memory.
+class PacketRows {
+ public:
+  PacketRows(std::span<const uint8_t> data, size_t pixelBytes) : expander_(data, pixelBytes, TgaPackets{}) {}
+  bool fill(uint8_t* out, size_t units) { return expander_.fill(out, units); }
+
+ private:
+  PacketExpander<TgaPackets> expander_;
+};
+
 class TgaDecoder {
  public:
   TgaDecoder(TIEBitmap& bitmap, const TgaHeader& header, const TgaPalette& palette, TProgressRec& progress)
@@ -87,19 +112,23 @@ class TgaDecoder {
     rowUnits_ = h_.depth >= 8 ? size_t(h_.width) : packedBytes(h_.width, h_.depth);
   }
 
-  template <typename Parse>
-  void decode(std::span<const uint8_t> data, Parse parse) {
-    PacketExpander<Parse> expander(data, pixelBytes_, parse);
+  // Rows: bool fill(uint8_t* out, size_t units) hands out the next stored row (pixels, or
+  // bytes below 8 bits), zero-filled and false when the data ends first.
+  template <typename Rows>
+  void decode(Rows& rows) {
     std::vector<uint8_t> stored(rowUnits_ * pixelBytes_);
     std::vector<uint8_t> indices(h_.depth == 4 ? size_t(h_.width) : 0);
     const bool withAlpha = h_.depth == 32 || (palette_.hasAlpha && h_.depth <= 8 && h_.depth != 1);
+    // 24-bit rows are stored as the bitmap holds them: they go straight into it.
+    const bool direct = h_.depth == 24;
     bool anyTranslucent = false;
     progress_.startUnits(h_.height);
     for (int i = 0; i < h_.height; ++i) {
-      const bool complete = expander.fill(stored.data(), rowUnits_);
       const int y = h_.topDown() ? i : h_.height - 1 - i;
+      uint8_t* src = direct ? bitmap_.Scanline(y) : stored.data();
+      const bool complete = rows.fill(src, rowUnits_);
       uint8_t* alpha = withAlpha ? bitmap_.AlphaChannel()->Scanline(y) : nullptr;
-      convertRow(stored.data(), indices.data(), bitmap_.Scanline(y), alpha);
+      if (!direct) convertRow(src, indices.data(), bitmap_.Scanline(y), alpha);
       if (h_.rightToLeft()) reverseRow(y, alpha);
       if (alpha) anyTranslucent = anyTranslucent || std::any_of(alpha, alpha + h_.width, [](uint8_t a) { return a != 255; });
       if (!complete) return progress_.fail("the Targa data is truncated");
@@ -108,6 +137,8 @@ class TgaDecoder {
     }
     if (withAlpha && !anyTranslucent) bitmap_.RemoveAlphaChannel(false);
   }
+
+  size_t pixelBytes() const { return pixelBytes_; }
 
  private:
   void convertRow(const uint8_t* src, uint8_t* indices, uint8_t* dst, uint8_t* alpha) const {
@@ -125,7 +156,6 @@ class TgaDecoder {
         }
         return;
       }
-      case 24: std::memcpy(dst, src, size_t(width) * 3); return;
       default:
         for (int x = 0; x < width; ++x) {
           rgb[x] = TRGB{src[4 * x], src[4 * x + 1], src[4 * x + 2]};
@@ -226,11 +256,16 @@ void TGAReadStream(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& IOParams, TP
 
   if (!Bitmap.Allocate(h.width, h.height, h.depth == 1 ? ie1g : ie24RGB))
     return Progress.fail("not enough memory for a " + std::to_string(h.width) + " x " + std::to_string(h.height) + " image");
-  std::vector<uint8_t> data(size_t(std::max<int64_t>(end - header.position(), 0)));
-  data.resize(header.readSome(data.data(), data.size()));
   TgaDecoder decoder(Bitmap, h, palette, Progress);
-  if (h.compressed()) decoder.decode(data, TgaPackets{});
-  else decoder.decode(data, UncompressedData{});
+  if (h.compressed()) {
+    std::vector<uint8_t> data(size_t(std::max<int64_t>(end - header.position(), 0)));
+    data.resize(header.readSome(data.data(), data.size()));
+    PacketRows rows(data, decoder.pixelBytes());
+    decoder.decode(rows);
+  } else {
+    StoredRows rows(header, decoder.pixelBytes());
+    decoder.decode(rows);
+  }
 }
 
 }  // namespace vm
