@@ -23,7 +23,7 @@ struct TurnRows {
 
 // Destination rows are handled in runs of kTile, and source rows in tiles of kTile, so that the
 // rows read and the rows written stay in the cache while the pixels move between them.
-inline constexpr int kTurnTile = 128;
+inline constexpr int kTurnTile = 64;
 
 // Pixels of Bpp bytes of destination rows [rowBegin, rowEnd), columns [colBegin, colEnd). A
 // three-byte pixel moves as a word (the byte read past it is in its row, the byte written past
