@@ -35,57 +35,79 @@ void LzwStringTable::write(int code, uint8_t* dst, size_t room) const {
 GifLzwDecoder::GifLzwDecoder(int minCodeSize, int colorCount)
     : minCodeSize_(minCodeSize), clear_(1 << minCodeSize), end_(clear_ + 1) {
   table_.resetLiterals(clear_, std::clamp(colorCount, 1, 256));
-  reset();
 }
 
-void GifLzwDecoder::reset() {
+void GifLzwDecoder::start(std::span<const uint8_t> codes) {
+  bits_ = LsbBitReader(codes);
+  dataSize_ = codes.size();
+  // Data that do not start with a clear code decode from the state a clear code gives.
   codeSize_ = minCodeSize_ + 1;
   nextFree_ = clear_ + 2;
+  previous_ = -1;
+  afterClear_ = false;
+  status_ = Status::Running;
+  pieces_.clear();
 }
 
 GifLzwDecoder::Result GifLzwDecoder::decode(std::span<const uint8_t> codes, std::span<uint8_t> out) {
-  LsbBitReader bits(codes);
-  // Data that do not start with a clear code decode from the state a clear code gives.
-  reset();
-  int previous = -1;  // -1: the next code is the first after a clear code
-  bool afterClear = false;
+  start(codes);
+  const size_t written = read(out);
+  return {status_ == Status::Running ? Status::Full : status_, written};
+}
+
+size_t GifLzwDecoder::read(std::span<uint8_t> out) {
+  size_t pos = pieces_.drain(out);
+  if (pos == out.size() || status_ != Status::Running) return pos;
+  // The state lives in locals while codes are decoded (the bytes written could alias members),
+  // and goes back at the end.
+  LsbBitReader bits = bits_;
+  int codeSize = codeSize_, nextFree = nextFree_, previous = previous_;
+  bool afterClear = afterClear_;
+  Status status = Status::Running;
+  uint8_t* const dst = out.data();
   const size_t cap = out.size();
-  size_t pos = 0;
-  for (;;) {
-    if (pos >= cap) return {Status::Full, pos};
-    if (bits.bitsLeft() < size_t(codeSize_)) return {Status::RanOut, pos};
-    const int code = int(bits.read(codeSize_));
+  while (pos < cap) {
+    if (bits.bitsLeft() < size_t(codeSize)) {
+      status = Status::RanOut;
+      break;
+    }
+    const int code = int(bits.read(codeSize));
     if (code == clear_) {
-      reset();
+      codeSize = minCodeSize_ + 1;
+      nextFree = clear_ + 2;
       previous = -1;
       afterClear = true;
       continue;
     }
     if (code == end_) {
-      const bool dataBehind = bits.bytePosition() < codes.size();
-      return {afterClear && dataBehind ? Status::Corrupt : Status::End, pos};
+      status = afterClear && bits.bytePosition() < dataSize_ ? Status::Corrupt : Status::End;
+      break;
     }
     afterClear = false;
     if (previous < 0) {
       // The first string after a clear is a single index; a code the table does not hold yet
       // counts as index 0.
       previous = code < clear_ ? code : 0;
-      out[pos++] = table_.first(previous);
+      dst[pos++] = table_.first(previous);
       continue;
     }
-    if (code < nextFree_) {
-      if (nextFree_ < kLzwMaxCodes) table_.add(nextFree_++, previous, table_.first(code));
-    } else if (code == nextFree_) {
-      table_.add(nextFree_++, previous, table_.first(previous));
+    if (code < nextFree) {
+      if (nextFree < kLzwMaxCodes) table_.add(nextFree++, previous, table_.first(code));
+    } else if (code == nextFree) {
+      table_.add(nextFree++, previous, table_.first(previous));
     } else {
-      return {Status::Corrupt, pos};
+      status = Status::Corrupt;
+      break;
     }
-    const size_t room = cap - pos;
-    table_.write(code, out.data() + pos, room);
-    pos += std::min<size_t>(table_.length(code), room);
+    pos = pieces_.put(table_, code, dst, pos, cap);
     previous = code;
-    if (nextFree_ == (1 << codeSize_) && codeSize_ < 12) ++codeSize_;
+    if (nextFree == (1 << codeSize) && codeSize < 12) ++codeSize;
   }
+  bits_ = bits;
+  codeSize_ = codeSize, nextFree_ = nextFree, previous_ = previous;
+  afterClear_ = afterClear;
+  status_ = status;
+  return pos;
 }
 
 // --- TIFF decoder ---------------------------------------------------------------------------
@@ -114,9 +136,7 @@ void TiffLzwDecoder::reset() {
 }
 
 size_t TiffLzwDecoder::read(std::span<uint8_t> out) {
-  size_t pos = std::min(out.size(), pendingEnd_ - pendingStart_);
-  if (pos > 0) std::memcpy(out.data(), pending_ + pendingStart_, pos);  // an empty piece may have no data
-  pendingStart_ += pos;
+  size_t pos = pieces_.drain(out);
   if (pos < out.size() && !finished_) decode(out, pos);
   return pos;
 }
@@ -181,18 +201,7 @@ void TiffLzwDecoder::decode(std::span<uint8_t> out, size_t& position) {
       dst[pos++] = uint8_t(code);
       continue;
     }
-    const size_t length = table_.length(code);
-    if (pos + length <= room) {
-      table_.write(code, dst + pos, length);
-      pos += length;
-    } else {
-      table_.write(code, pending_, length);
-      const size_t fits = room - pos;
-      std::memcpy(dst + pos, pending_, fits);
-      pos += fits;
-      pendingStart_ = fits;
-      pendingEnd_ = length;
-    }
+    pos = pieces_.put(table_, code, dst, pos, room);
   }
   stop(false);
 }

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -49,11 +51,45 @@ class LzwStringTable {
   uint16_t length_[kLzwMaxCodes];
 };
 
+// Decoders that hand out their bytes in pieces: a string that does not fit the rest of a
+// piece is kept here, and its rest starts the next piece.
+class LzwPieces {
+ public:
+  // Copies the kept rest into out; returns how many bytes that was.
+  size_t drain(std::span<uint8_t> out) {
+    const size_t n = std::min(out.size(), end_ - start_);
+    if (n > 0) std::memcpy(out.data(), bytes_ + start_, n);  // an empty piece may have no data
+    start_ += n;
+    return n;
+  }
+  // Writes code's string at dst[pos..cap), keeping what does not fit; returns the new pos.
+  size_t put(const LzwStringTable& table, int code, uint8_t* dst, size_t pos, size_t cap) {
+    const size_t length = size_t(table.length(code));
+    if (length <= cap - pos) {
+      table.write(code, dst + pos, length);
+      return pos + length;
+    }
+    table.write(code, bytes_, length);
+    const size_t fits = cap - pos;
+    std::memcpy(dst + pos, bytes_, fits);
+    start_ = fits;
+    end_ = length;
+    return cap;
+  }
+  void clear() { start_ = end_ = 0; }
+
+ private:
+  uint8_t bytes_[kLzwMaxCodes];
+  size_t start_ = 0;
+  size_t end_ = 0;
+};
+
 // --- GIF ------------------------------------------------------------------------------------
 
 class GifLzwDecoder {
  public:
   enum class Status {
+    Running,    // more indices may come
     End,        // the end code was read
     Full,       // the output is full (codes after it are not read)
     RanOut,     // the data ended before an end code: what was decoded stays
@@ -75,15 +111,26 @@ class GifLzwDecoder {
   // Decodes the gathered data of the image (its sub-blocks joined) into out, in code order.
   Result decode(std::span<const uint8_t> codes, std::span<uint8_t> out);
 
- private:
-  void reset();
+  // The same in pieces (a row at a time): start() with the data, then each read() fills the
+  // next piece. A string that does not fit a piece is kept for the next one. Fewer indices
+  // than asked come back once the data end; status() says how they ended.
+  void start(std::span<const uint8_t> codes);
+  size_t read(std::span<uint8_t> out);
+  Status status() const { return status_; }
 
+ private:
   LzwStringTable table_;
   int minCodeSize_;
   int clear_;
   int end_;
+  LsbBitReader bits_{{}};
+  size_t dataSize_ = 0;
   int codeSize_ = 0;
   int nextFree_ = 0;
+  int previous_ = -1;  // -1: the next code is the first after a clear code
+  bool afterClear_ = false;
+  Status status_ = Status::Running;
+  LzwPieces pieces_;
 };
 
 // --- TIFF -----------------------------------------------------------------------------------
@@ -108,7 +155,7 @@ class TiffLzwDecoder {
  private:
   void reset();
   // Decodes codes into out from pos until it is full or the data end; a string that does not
-  // fit goes to pending_.
+  // fit goes to pieces_.
   void decode(std::span<uint8_t> out, size_t& pos);
   void fail() {
     failed_ = finished_ = true;
@@ -123,9 +170,7 @@ class TiffLzwDecoder {
   int previous_ = -1;  // -1: no string before (start of the data or after a clear code)
   bool failed_ = false;
   bool finished_ = false;
-  uint8_t pending_[kLzwMaxCodes];  // the rest of a string that did not fit the last piece
-  size_t pendingStart_ = 0;
-  size_t pendingEnd_ = 0;
+  LzwPieces pieces_;
 };
 
 // Decodes a whole strip into out; returns the bytes stored.

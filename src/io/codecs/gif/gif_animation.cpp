@@ -43,18 +43,23 @@ bool GifAnimation::start(int k, TIOParams& params, TProgressRec& progress) const
   return false;
 }
 
+// Checks frame k before it is decoded: a frame over the limit or larger than the data behind
+// it fails through progress.
+GifFrameCheck GifAnimation::check(int k, TProgressRec& progress) const {
+  const GifFrame& frame = index_.frames[size_t(k)];
+  const GifFrameCheck result = checkGifFrame(*stream_, frame);
+  if (result == GifFrameCheck::OverLimit) progress.failOverLimit(frame.width, frame.height);
+  if (result == GifFrameCheck::Implausible) progress.fail("frame " + std::to_string(k) + " is larger than the data behind it");
+  return result;
+}
+
 // Frame k's indices into indices_ (left empty for a frame without pixels).
 bool GifAnimation::decode(int k, const TIOParams& params, TProgressRec& progress) {
   const GifFrame& frame = index_.frames[size_t(k)];
   indices_.clear();
-  switch (checkGifFrame(*stream_, frame)) {
-    case GifFrameCheck::Empty: return true;
-    case GifFrameCheck::OverLimit: progress.failOverLimit(frame.width, frame.height); return false;
-    case GifFrameCheck::Implausible:
-      progress.fail("frame " + std::to_string(k) + " is larger than the data behind it");
-      return false;
-    case GifFrameCheck::Ok: break;
-  }
+  const GifFrameCheck checked = check(k, progress);
+  if (checked == GifFrameCheck::Empty) return true;
+  if (checked != GifFrameCheck::Ok) return false;
   if (!decodeGifFrame(*stream_, frame, index_.screen, params, indices_)) {
     progress.fail("the image data of frame " + std::to_string(k) + " are damaged");
     return false;
@@ -111,14 +116,15 @@ bool GifAnimation::frame(int k, TIEBitmap& bitmap, TIOParams* params) {
 bool GifAnimation::rawFrame(int k, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress) {
   if (!start(k, params, progress)) return false;
   const GifFrame& frame = index_.frames[size_t(k)];
-  if (!decode(k, params, progress)) return false;
-  if (indices_.empty()) {
-    progress.fail("frame " + std::to_string(k) + " has no pixels");
-    return false;
-  }
-  if (!gifFrameToBitmap(index_.screen, frame, indices_, params.NativePixelFormat, bitmap)) {
-    progress.failOverLimit(frame.width, frame.height);
-    return false;
+  const GifFrameCheck checked = check(k, progress);
+  if (checked == GifFrameCheck::Empty) progress.fail("frame " + std::to_string(k) + " has no pixels");
+  if (checked != GifFrameCheck::Ok) return false;
+  switch (readGifFrameBitmap(*stream_, frame, index_.screen, params, bitmap)) {
+    case GifFrameRead::NoMemory: progress.failOverLimit(frame.width, frame.height); return false;
+    case GifFrameRead::Damaged:
+      progress.fail("the image data of frame " + std::to_string(k) + " are damaged");
+      return false;
+    case GifFrameRead::Ok: break;
   }
   return true;
 }

@@ -21,6 +21,7 @@
 #include "io/codec.h"
 #include "io/codecs/gif/gif_composer.h"
 #include "io/codecs/gif/gif_format.h"
+#include "io/codecs/gif/gif_frame.h"
 
 namespace vm {
 
@@ -57,6 +58,7 @@ class GifAnimation {
  private:
   // Describes frame k in params; false (and a failure) when there is no such frame.
   bool start(int k, TIOParams& params, TProgressRec& progress) const;
+  GifFrameCheck check(int k, TProgressRec& progress) const;
   bool decode(int k, const TIOParams& params, TProgressRec& progress);
   bool composeUpTo(int k, const TIOParams& params, TProgressRec& progress);
 

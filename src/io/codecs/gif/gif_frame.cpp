@@ -98,14 +98,72 @@ GifFrameCheck checkGifFrame(TIEStream& stream, const GifFrame& frame) {
   return GifFrameCheck::Ok;
 }
 
+namespace {
+
+// The engine's own decoder is run row by row; a function set in its place gets the whole
+// frame's buffer.
+bool engineDecoder(const TIOParams& params) {
+  if (params.GIF_LZWDecompFunc) return false;
+  using Function = void (*)(TIEStream&, int, int, uint8_t*, bool, int);
+  const Function* f = DefGIF_LZWDECOMPFUNC().target<Function>();
+  return f && *f == GIFDefaultLZWDecompress;
+}
+
+// Calls row(displayRow, indices) for every row of the frame, in the order the file stores them
+// (rows the data do not reach hold index 0). False when the data cannot be decoded: the stream
+// is then back where the image data start.
+using GifRowFunction = std::function<void(int y, const uint8_t* indices)>;
+bool decodeGifRows(TIEStream& stream, const GifFrame& frame, const GifScreen& screen, const TIOParams& params,
+                   const GifRowFunction& row) {
+  const GifColorTable& table = frame.table(screen);
+  const int colorCount = table.present() ? table.count() : 256;
+  const size_t width = size_t(frame.width);
+  if (!stream.Seek(frame.dataPosition)) return false;
+  if (!engineDecoder(params)) {
+    const TGIFLZWDecompFunc& decompress = params.GIF_LZWDecompFunc ? params.GIF_LZWDecompFunc : DefGIF_LZWDECOMPFUNC();
+    if (!decompress) return false;
+    std::vector<uint8_t> indices(width * size_t(frame.height), 0);
+    decompress(stream, frame.height, frame.width, indices.data(), frame.interlaced, colorCount);
+    if (stream.Position() == frame.dataPosition) return false;
+    for (int y = 0; y < frame.height; ++y) row(y, indices.data() + size_t(y) * width);
+    return true;
+  }
+  StreamReader in(stream);
+  const int minCodeSize = in.u8();
+  if (!in.ok() || !GifLzwDecoder::validMinCodeSize(minCodeSize)) {
+    stream.Seek(frame.dataPosition);
+    return false;
+  }
+  const std::vector<uint8_t> codes = gatherSubBlocks(in);
+  GifLzwDecoder decoder(minCodeSize, colorCount);
+  decoder.start(codes);
+  std::vector<uint8_t> indices(width);
+  const auto next = [&](int, int y) {
+    const size_t got = decoder.read(indices);
+    std::memset(indices.data() + got, 0, width - got);
+    row(y, indices.data());
+  };
+  if (frame.interlaced) {
+    forEachInterlacedRow(frame.height, next);
+  } else {
+    for (int y = 0; y < frame.height; ++y) next(y, y);
+  }
+  if (decoder.status() == GifLzwDecoder::Status::Corrupt) {
+    stream.Seek(frame.dataPosition);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool decodeGifFrame(TIEStream& stream, const GifFrame& frame, const GifScreen& screen, const TIOParams& params,
                     std::vector<uint8_t>& indices) {
-  const TGIFLZWDecompFunc& decompress = params.GIF_LZWDecompFunc ? params.GIF_LZWDecompFunc : DefGIF_LZWDECOMPFUNC();
-  if (!decompress || !stream.Seek(frame.dataPosition)) return false;
-  indices.assign(size_t(frame.width) * size_t(frame.height), 0);
-  const GifColorTable& table = frame.table(screen);
-  decompress(stream, frame.height, frame.width, indices.data(), frame.interlaced, table.present() ? table.count() : 256);
-  return stream.Position() != frame.dataPosition;
+  const size_t width = size_t(frame.width);
+  indices.resize(width * size_t(frame.height));
+  return decodeGifRows(stream, frame, screen, params, [&](int y, const uint8_t* row) {
+    std::memcpy(indices.data() + size_t(y) * width, row, width);
+  });
 }
 
 TIEPixelFormat gifFramePixelFormat(const GifScreen& screen, const GifFrame& frame, bool native) {
@@ -113,14 +171,22 @@ TIEPixelFormat gifFramePixelFormat(const GifScreen& screen, const GifFrame& fram
   return native ? ie8p : ie24RGB;
 }
 
-bool gifFrameToBitmap(const GifScreen& screen, const GifFrame& frame, const std::vector<uint8_t>& indices, bool native,
-                      TIEBitmap& bitmap) {
-  const TIEPixelFormat format = gifFramePixelFormat(screen, frame, native);
-  if (!bitmap.Allocate(frame.width, frame.height, format)) return false;
-  const auto colors = frame.table(screen).lookup();
+GifFrameRead readGifFrameBitmap(TIEStream& stream, const GifFrame& frame, const GifScreen& screen,
+                                const TIOParams& params, TIEBitmap& bitmap) {
+  const TIEPixelFormat format = gifFramePixelFormat(screen, frame, params.NativePixelFormat);
+  if (!bitmap.Allocate(frame.width, frame.height, format)) return GifFrameRead::NoMemory;
+  const GifColorTable& table = frame.table(screen);
+  const auto colors = table.lookup();
+  if (format == ie8p) {
+    for (int i = 0; i < 256; ++i) bitmap.SetPalette(i, colors[size_t(i)]);
+    bitmap.SetPaletteUsed(table.present() ? table.count() : 256);
+  }
+  // Pixels of the transparent index become transparent; an alpha plane with none is dropped.
+  TIEBitmap* alpha = frame.transparent ? bitmap.AlphaChannel() : nullptr;
+  if (frame.transparent && !alpha) return GifFrameRead::NoMemory;
+  bool anyTransparent = false;
   const size_t width = size_t(frame.width);
-  for (int y = 0; y < frame.height; ++y) {
-    const uint8_t* src = indices.data() + size_t(y) * width;
+  const bool decoded = decodeGifRows(stream, frame, screen, params, [&](int y, const uint8_t* src) {
     uint8_t* row = bitmap.Scanline(y);
     if (format == ie1g) {
       std::memset(row, 0, size_t(bitmap.RowLen()));
@@ -132,27 +198,18 @@ bool gifFrameToBitmap(const GifScreen& screen, const GifFrame& frame, const std:
       TRGB* dst = reinterpret_cast<TRGB*>(row);
       for (size_t x = 0; x < width; ++x) dst[x] = colors[src[x]];
     }
-  }
-  if (format == ie8p) {
-    for (int i = 0; i < 256; ++i) bitmap.SetPalette(i, colors[size_t(i)]);
-    bitmap.SetPaletteUsed(frame.table(screen).present() ? frame.table(screen).count() : 256);
-  }
-  if (frame.transparent) {
-    // Pixels of the transparent index become transparent; an alpha plane with none is dropped.
-    TIEBitmap* alpha = bitmap.AlphaChannel();
-    bool any = false;
-    for (int y = 0; y < frame.height; ++y) {
-      const uint8_t* src = indices.data() + size_t(y) * width;
+    if (alpha) {
       uint8_t* a = alpha->Scanline(y);
       for (size_t x = 0; x < width; ++x) {
         const bool clear = src[x] == frame.transparentIndex;
         a[x] = clear ? 0 : 255;
-        any |= clear;
+        anyTransparent |= clear;
       }
     }
-    if (!any) bitmap.RemoveAlphaChannel(false);
-  }
-  return true;
+  });
+  if (!decoded) return GifFrameRead::Damaged;
+  if (alpha && !anyTransparent) bitmap.RemoveAlphaChannel(false);
+  return GifFrameRead::Ok;
 }
 
 }  // namespace vm

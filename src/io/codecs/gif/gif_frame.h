@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "io/codecs/gif/gif_format.h"
@@ -25,10 +26,12 @@ bool decodeGifFrame(TIEStream& stream, const GifFrame& frame, const GifScreen& s
 
 // ie1g for a black-and-white table, ie8p when the caller keeps native formats, else ie24RGB.
 TIEPixelFormat gifFramePixelFormat(const GifScreen& screen, const GifFrame& frame, bool native);
+
 // The frame alone in the format above, its transparent pixels in the alpha plane (none when no
-// pixel is transparent). False when the bitmap cannot be allocated.
-bool gifFrameToBitmap(const GifScreen& screen, const GifFrame& frame, const std::vector<uint8_t>& indices, bool native,
-                      TIEBitmap& bitmap);
+// pixel is transparent). Rows are decoded straight into the bitmap.
+enum class GifFrameRead { Ok, NoMemory, Damaged };
+GifFrameRead readGifFrameBitmap(TIEStream& stream, const GifFrame& frame, const GifScreen& screen,
+                                const TIOParams& params, TIEBitmap& bitmap);
 
 // The engine's LZW functions, the defaults of GIF_LZWDecompFunc and GIF_LZWCompFunc.
 void GIFDefaultLZWDecompress(TIEStream& Stream, int Height, int Width, uint8_t* Output, bool Interlaced,

@@ -4,6 +4,7 @@
 
 #include "image/global_settings.h"
 #include "io/codecs/gif/gif_animation.h"
+#include "io/codecs/gif/gif_frame.h"
 #include "io/image_io.h"
 #include "support/test_support.h"
 #include "io/codecs/gif/gif_builder.h"
@@ -130,6 +131,35 @@ TEST(GifReader, InterlacedRowsLandInDisplayOrder) {
   for (int y = 0; y < 10; ++y) EXPECT_EQ(r->bitmap.GetPixels(0, y).r, y);
   EXPECT_TRUE(r->params.GIF_Interlaced);
   EXPECT_EQ(GetFileTypeStr(r->params), "GIF Image (GIF Interlaced)");
+}
+
+// The engine decodes a frame row by row into the bitmap; a decoder set in the parameters gets
+// the whole frame's buffer instead. Both give the same picture.
+TEST(GifReader, DecoderSetInTheParametersDecodesTheFrame) {
+  for (const bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced);
+    GifBuilder::Image im{0, 0, 37, 23, {}, interlaced, {}, 4};
+    for (int i = 0; i < 37 * 23; ++i) im.indices.push_back(uint8_t(i * 7 / 5 % 16));
+    std::vector<TRGB> greys;
+    for (int i = 0; i < 16; ++i) greys.push_back(rgb(uint8_t(i * 16), uint8_t(i), uint8_t(255 - i)));
+    const auto file = GifBuilder(37, 23, greys).image(im).bytes();
+    const auto own = load(file);
+    ASSERT_TRUE(own->ok) << own->error;
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x) ASSERT_EQ(own->bitmap.GetPixels(x, y), greys[im.indices[size_t(y * 37 + x)]]);
+
+    TIEBitmap bitmap;
+    TImageIO io(&bitmap);
+    int calls = 0;
+    io.Params().GIF_LZWDecompFunc = [&](TIEStream& s, int h, int w, uint8_t* out, bool il, int colours) {
+      ++calls;
+      GIFDefaultLZWDecompress(s, h, w, out, il, colours);
+    };
+    TIEMemoryStream stream(file);
+    ASSERT_TRUE(io.LoadFromStream(stream)) << io.LastError();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(samePixels(bitmap, own->bitmap));
+  }
 }
 
 TEST(GifReader, CommentSubBlocksAreLines) {
