@@ -344,6 +344,15 @@ TIEBitmap* TIEBitmap::AlphaChannel() {
   return fAlphaChannel.get();
 }
 
+bool TIEBitmap::HasTransparentPixels() const {
+  if (!fAlphaChannel) return false;
+  for (int y = 0; y < fAlphaChannel->Height(); ++y) {
+    const uint8_t* row = fAlphaChannel->Scanline(y);
+    if (std::any_of(row, row + fAlphaChannel->Width(), [](uint8_t a) { return a != 255; })) return true;
+  }
+  return false;
+}
+
 void TIEBitmap::RemoveAlphaChannel(bool Merge, TColor BackgroundColor) {
   if (fIsAlpha || !fAlphaChannel) return;
   if (Merge && fPixelFormat == ie24RGB && fAlphaChannel->Width() == fWidth && fAlphaChannel->Height() == fHeight) {

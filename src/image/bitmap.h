@@ -128,6 +128,8 @@ class TIEBitmap {
   TIEBitmap* AlphaChannel();
   TIEBitmap* AlphaChannelOpt() const { return fAlphaChannel.get(); }
   bool HasAlphaChannel() const { return fAlphaChannel != nullptr; }
+  // Whether the alpha plane holds any pixel below 255 (the Full flag may be stale).
+  bool HasTransparentPixels() const;
   // Drops the plane; with Merge on an ie24RGB bitmap, first blends each pixel onto the colour.
   void RemoveAlphaChannel(bool Merge = false, TColor BackgroundColor = 0xFFFFFF);
   void ReplaceAlphaChannel(std::unique_ptr<TIEBitmap> Value);

@@ -29,16 +29,6 @@ enum class Output { Bilevel, Grey, Palette, TransparentPalette, RGB, RGBA };
 
 constexpr int kFilterMasks[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_PAETH, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_ALL_FILTERS};
 
-bool anyTransparent(const TIEBitmap& bitmap) {
-  const TIEBitmap* alpha = bitmap.AlphaChannelOpt();
-  if (!alpha) return false;
-  for (int y = 0; y < alpha->Height(); ++y) {
-    const uint8_t* row = alpha->Scanline(y);
-    if (std::any_of(row, row + alpha->Width(), [](uint8_t a) { return a != 255; })) return true;
-  }
-  return false;
-}
-
 std::unique_ptr<TIEBitmap> convertedCopy(const TIEBitmap& source, TIEPixelFormat format) {
   auto copy = std::make_unique<TIEBitmap>(source);
   copy->RemoveAlphaChannel();
@@ -81,7 +71,7 @@ class PngWriter {
 
   void write() {
     normaliseParams();
-    transparent_ = anyTransparent(bitmap_);
+    transparent_ = bitmap_.HasTransparentPixels();
     chooseSourceAndOutput();
     prepareText();
     if (!s_.guard([&] { writeHeader(); })) throw EIEException("Error on creating PNG");

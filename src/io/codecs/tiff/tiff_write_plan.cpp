@@ -17,17 +17,6 @@ void storeLE16(uint8_t* p, uint16_t v) {
   p[1] = uint8_t(v >> 8);
 }
 
-// Whether the alpha plane holds anything but opaque pixels.
-bool hasTransparency(const TIEBitmap& bitmap) {
-  const TIEBitmap* alpha = bitmap.AlphaChannelOpt();
-  if (!alpha) return false;
-  for (int y = 0; y < alpha->Height(); ++y) {
-    const uint8_t* row = alpha->Scanline(y);
-    if (std::any_of(row, row + alpha->Width(), [](uint8_t a) { return a != 255; })) return true;
-  }
-  return false;
-}
-
 int photometricTag(TIOTIFFPhotometInterpret p) {
   switch (p) {
     case ioTIFF_WHITEISZERO:
@@ -86,7 +75,7 @@ TIFFWritePlan::TIFFWritePlan(const TIEBitmap& bitmap, TIOParams& params) : sourc
                      : photometricTag(params.TIFF_PhotometInterpret);
   chooseCompression(params);
   alpha_ = (colorSamples_ == 3 || colorSamples_ == 4) && (compression_ == None || compression_ == LZW || compression_ == PackBits) &&
-           hasTransparency(*source_);
+           source_->HasTransparentPixels();
   predictor_ = compression_ == LZW && rows_ == Rows::RGB8 && !alpha_;
   params.BitsPerSample = bits_;
   params.SamplesPerPixel = colorSamples_;

@@ -26,7 +26,7 @@ class Bytes {
   std::vector<uint8_t> data;
 };
 
-struct BmpSpec {
+struct BmpLayout {
   uint32_t headerSize = 40;
   int32_t width = 1;
   int32_t height = 1;
@@ -41,7 +41,7 @@ struct BmpSpec {
 };
 
 // A 14-byte file header followed by the info header, masks, palette and pixels.
-inline std::vector<uint8_t> bmpFile(const BmpSpec& s) {
+inline std::vector<uint8_t> bmpFile(const BmpLayout& s) {
   Bytes b;
   b.u16(0x4D42).u32(0).u32(0).u32(0);
   if (s.headerSize == 12) {

@@ -31,10 +31,10 @@ std::vector<uint8_t> rows24(std::initializer_list<TRGB> top, std::initializer_li
 
 TEST(BmpReader, TopDownAndBottomUpRowsLoadAlike) {
   const TRGB a{1, 2, 3}, b{4, 5, 6}, c{7, 8, 9}, d{10, 11, 12};
-  BmpSpec up{.width = 2, .height = 2, .pixels = rows24({a, b}, {c, d}, false)};
-  BmpSpec down{.width = 2, .height = -2, .pixels = rows24({a, b}, {c, d}, true)};
-  for (const auto& spec : {up, down}) {
-    Loaded l = load(bmpFile(spec));
+  BmpLayout up{.width = 2, .height = 2, .pixels = rows24({a, b}, {c, d}, false)};
+  BmpLayout down{.width = 2, .height = -2, .pixels = rows24({a, b}, {c, d}, true)};
+  for (const auto& layout : {up, down}) {
+    Loaded l = load(bmpFile(layout));
     ASSERT_TRUE(l.ok) << l.error;
     EXPECT_EQ(l.params.Height, 2);
     EXPECT_EQ(px(*l.bitmap, 0, 0), a);
@@ -227,7 +227,7 @@ TEST(BmpReader, ResolutionAndHeaderVariants) {
 TEST(BmpReader, RefusesInvalidHeaders) {
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
   } cases[] = {
       {"height INT_MIN", {.width = 1, .height = INT_MIN, .pixels = {0, 0, 0, 0}}},
       {"negative width", {.width = -5, .height = 1, .pixels = {0, 0, 0, 0}}},
@@ -239,7 +239,7 @@ TEST(BmpReader, RefusesInvalidHeaders) {
       {"RLE8 at 24 bits", {.bits = 24, .compression = 1, .pixels = {0, 1}}},
   };
   for (const auto& c : cases) {
-    Loaded l = load(bmpFile(c.spec));
+    Loaded l = load(bmpFile(c.layout));
     EXPECT_FALSE(l.ok) << c.name;
     EXPECT_FALSE(l.error.empty()) << c.name;
   }
