@@ -16,6 +16,7 @@
 #include "io/codecs/common/packed_indices.h"
 #include "io/codecs/common/palette_indexer.h"
 #include "io/codecs/common/row_progress.h"
+#include "io/codecs/common/checked_write.h"
 
 namespace vm {
 namespace {
@@ -60,11 +61,7 @@ class BmpWriter {
   }
 
  private:
-  bool put(const void* data, size_t n) {
-    if (stream_.WriteAll(data, n)) return true;
-    progress_.fail("cannot write the bitmap");
-    return false;
-  }
+  bool put(const void* data, size_t n) { return writeOrFail(stream_, progress_, data, n, "cannot write the bitmap"); }
 
   // The file and info headers with the sizes left 0, and room for the palette.
   bool writeHeaders() {

@@ -13,6 +13,7 @@
 #include "io/codecs/common/little_endian.h"
 #include "io/codecs/common/packed_indices.h"
 #include "io/codecs/common/palette_indexer.h"
+#include "io/codecs/common/checked_write.h"
 #include "proc/bitmap_geometry.h"
 
 namespace vm {
@@ -100,11 +101,7 @@ class IcoWriter {
   }
 
  private:
-  bool put(const void* data, size_t n) {
-    if (stream_.WriteAll(data, n)) return true;
-    progress_.fail("cannot write the icon");
-    return false;
-  }
+  bool put(const void* data, size_t n) { return writeOrFail(stream_, progress_, data, n, "cannot write the icon"); }
 
   // The bitmap at the entry's size, in ie1g for 1 bit and ie24RGB otherwise.
   std::unique_ptr<TIEBitmap> sizedCopy(const IconRequest& im, int bits) {

@@ -13,6 +13,7 @@
 #include "io/codecs/common/palette_indexer.h"
 #include "io/codecs/common/row_progress.h"
 #include "io/codecs/common/run_length.h"
+#include "io/codecs/common/checked_write.h"
 #include "io/codecs/pcx/pcx_format.h"
 
 namespace vm {
@@ -52,11 +53,7 @@ class PcxWriter {
   }
 
  private:
-  bool put(const void* data, size_t n) {
-    if (stream_.WriteAll(data, n)) return true;
-    progress_.fail("cannot write the PCX file");
-    return false;
-  }
+  bool put(const void* data, size_t n) { return writeOrFail(stream_, progress_, data, n, "cannot write the PCX file"); }
 
   // A 1-bit image for depth 1, an ie24RGB one otherwise, and the palette indexer for 4 and 8.
   void prepareSource() {

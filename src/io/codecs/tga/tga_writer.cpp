@@ -13,6 +13,7 @@
 #include "io/codecs/common/packed_indices.h"
 #include "io/codecs/common/palette_indexer.h"
 #include "io/codecs/common/run_length.h"
+#include "io/codecs/common/checked_write.h"
 #include "io/codecs/tga/tga_format.h"
 
 namespace vm {
@@ -65,11 +66,7 @@ class TgaWriter {
   }
 
  private:
-  bool put(const void* data, size_t n) {
-    if (stream_.WriteAll(data, n)) return true;
-    progress_.fail("cannot write the Targa file");
-    return false;
-  }
+  bool put(const void* data, size_t n) { return writeOrFail(stream_, progress_, data, n, "cannot write the Targa file"); }
 
   bool grey() const { return depth_ == 8 && params_.TGA_GrayLevel; }
 
