@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "io/codecs/metafile/metafile_import.h"
+#include "cli/lazy_metafile.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   }
   const std::string command = args[0];
   args.erase(args.begin());
-  vm::installMetafileImport();
+  vm::cli::installLazyMetafileImport();
   if (command == "info") return vm::cli::runInfo(args);
   if (command == "convert") return vm::cli::runConvert(args);
   if (command == "play") return vm::cli::runPlay(args);

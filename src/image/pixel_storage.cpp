@@ -2,9 +2,11 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <thread>
 
 #include "image/temp_file.h"
 
@@ -12,6 +14,43 @@ namespace vm {
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
+
+// A fresh block's pages are zeroed by the kernel on first touch, which costs about as much as
+// decoding a fast format into them. For large blocks a helper thread takes those faults from
+// the end of the block towards its start while the caller fills it from the start, so on a
+// machine with a second core the zeroing is off the caller's path. The helper only asks the
+// kernel to fault pages in and never writes, so it cannot disturb what the caller has stored.
+class PagePopulator {
+ public:
+  static constexpr size_t kMinBytes = size_t(32) << 20;
+
+  PagePopulator(uint8_t* p, size_t bytes) {
+    if (bytes < kMinBytes) return;
+    try {
+      thread_ = std::thread([this, p, bytes] { run(p, bytes); });
+    } catch (const std::system_error&) {
+      // No thread: the caller takes the faults itself.
+    }
+  }
+  ~PagePopulator() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  static constexpr size_t kStep = kHugePage * 2;
+
+  void run(uint8_t* p, size_t bytes) {
+    // Whole steps only, from the last one down; the caller's first rows are left to the caller.
+    for (size_t end = bytes / kStep * kStep; end >= 2 * kStep; end -= kStep) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      if (::madvise(p + end - kStep, kStep, MADV_POPULATE_WRITE) != 0) return;
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 class MemoryStorage final : public PixelStorage {
  public:
@@ -24,12 +63,18 @@ class MemoryStorage final : public PixelStorage {
     void* p = std::aligned_alloc(alignment, rounded);
     if (!p) return nullptr;
     if (alignment == kHugePage) ::madvise(p, rounded, MADV_HUGEPAGE);
-    return std::unique_ptr<PixelStorage>(new MemoryStorage(static_cast<uint8_t*>(p), bytes));
+    return std::unique_ptr<PixelStorage>(new MemoryStorage(static_cast<uint8_t*>(p), bytes, rounded));
   }
-  ~MemoryStorage() override { std::free(data()); }
+  ~MemoryStorage() override {
+    populator_.reset();
+    std::free(data());
+  }
 
  private:
-  MemoryStorage(uint8_t* p, uint64_t bytes) : PixelStorage(p, bytes, Kind::Memory) {}
+  MemoryStorage(uint8_t* p, uint64_t bytes, size_t rounded)
+      : PixelStorage(p, bytes, Kind::Memory), populator_(std::make_unique<PagePopulator>(p, rounded)) {}
+
+  std::unique_ptr<PagePopulator> populator_;
 };
 
 class FileStorage final : public PixelStorage {

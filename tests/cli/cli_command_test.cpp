@@ -2,8 +2,10 @@
 // (1 wrong use, 2 input not read, 3 output not written).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "io/codecs/metafile/metafile_builder.h"
 #include "support/test_support.h"
 
 namespace vm::test {
@@ -143,6 +145,29 @@ TEST_F(Cli, ConvertAndInfoOfTheRasterFormats) {
     const auto back = readFile(dir / "back.ppm");
     EXPECT_EQ(std::string(back.begin(), back.end()), ppm);
   }
+}
+
+// The metafile player is a module loaded on the first drawing; a tool without it still runs
+// and fails such files as unreadable input.
+TEST_F(Cli, ConvertsDrawingsThroughThePlayerModule) {
+  const auto emf = EmfBuilder(40, 30).brush(1, colorRef(255, 0, 0)).select(1).nullPen().rectangle(10, 10, 30, 20).bytes();
+  writeFile(dir / "drawing.emf", emf);
+  ASSERT_EQ(cli({"convert", path("drawing.emf"), path("out.ppm")}).exitCode, 0);
+  const auto ppm = readFile(dir / "out.ppm");
+  const std::string header = "P6\n40 30\n255\n";
+  ASSERT_EQ(ppm.size(), header.size() + 40 * 30 * 3);
+  auto pixel = [&](int x, int y) {
+    const size_t at = header.size() + size_t(y * 40 + x) * 3;
+    return std::vector<uint8_t>(ppm.begin() + long(at), ppm.begin() + long(at) + 3);
+  };
+  EXPECT_EQ(pixel(20, 15), (std::vector<uint8_t>{255, 0, 0}));
+  EXPECT_EQ(pixel(2, 2), (std::vector<uint8_t>{255, 255, 255})) << "undrawn areas over white";
+
+  const auto alone = dir / "alone";
+  std::filesystem::create_directory(alone);
+  std::filesystem::copy_file(cliPath(), alone / "vuemark-cli");
+  EXPECT_EQ(run({(alone / "vuemark-cli").string(), "convert", path("drawing.emf"), path("no.ppm")}).exitCode, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "no.ppm"));
 }
 
 }  // namespace

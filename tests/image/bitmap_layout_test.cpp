@@ -146,5 +146,19 @@ TEST(BitmapStorage, SmallImagesStayInAlignedMemory) {
       << "the block (whose first stored row is the bottom one) is aligned to 64 bytes";
 }
 
+// Large fresh images have their pages faulted in by a helper thread while the caller fills
+// them: whatever the caller writes, in any order and at once, must stay as written, and
+// dropping the image at once must not wait for or race with the helper.
+TEST(BitmapStorage, LargeImagesKeepWhatTheCallerWritesWhilePagesAreFaultedIn) {
+  for (int round = 0; round < 3; ++round) {
+    TIEBitmap bitmap(4096, 4096, ie32RGB);  // 64 MB
+    ASSERT_EQ(bitmap.Location(), ieMemory);
+    for (int y = bitmap.Height() - 1; y >= 0; y -= 7) std::memset(bitmap.Scanline(y), 0x5a + round, 16384);
+    for (int y = bitmap.Height() - 1; y >= 0; y -= 7)
+      ASSERT_EQ(bitmap.Scanline(y)[16383], 0x5a + round) << "row " << y << " lost what was written";
+  }
+  for (int round = 0; round < 4; ++round) TIEBitmap(4096, 4096, ie24RGB);
+}
+
 }  // namespace
 }  // namespace vm::test

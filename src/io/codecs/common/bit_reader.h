@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -47,6 +48,19 @@ class BitReader {
 
  private:
   void refill() {
+    if (pos_ + 8 <= data_.size()) {
+      // Eight bytes at once; only the whole bytes that fit are counted. The bits of the next
+      // byte that also land in the cache are the stream's own, so loading them again later
+      // changes nothing.
+      uint64_t word;
+      std::memcpy(&word, data_.data() + pos_, 8);
+      const int bytes = (63 - count_) >> 3;
+      if constexpr (MsbFirst) cache_ |= __builtin_bswap64(word) >> count_;
+      else cache_ |= word << count_;
+      pos_ += size_t(bytes);
+      count_ += bytes * 8;
+      return;
+    }
     while (count_ <= 56) {
       const uint64_t byte = pos_ < data_.size() ? data_[pos_] : 0;
       ++pos_;

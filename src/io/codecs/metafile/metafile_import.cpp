@@ -130,19 +130,17 @@ void renderMetafile(TIEStream& Stream, int Width, int Height, bool WithAlpha, TC
   Progress.report(100);
 }
 
+void readMetafile(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& Params, TProgressRec& Progress, bool Preview) {
+  renderMetafile(Stream, -1, -1, true, kDefaultBackground, Bitmap, Params, Progress, Preview);
+}
+
 void installMetafileImport() {
   MetafileRenderer() = [](TIEStream& stream, int width, int height, bool withAlpha, TIEBitmap& bitmap,
                           TIOParams& params, TProgressRec& progress) {
     renderMetafile(stream, width, height, withAlpha, kDefaultBackground, bitmap, params, progress);
   };
-  for (int code : {ioWMF, ioEMF}) {
-    if (auto* row = IEFileFormats().byCode(code)) {
-      row->ReadFunction = [](TIEStream& stream, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress,
-                             bool preview) {
-        renderMetafile(stream, -1, -1, true, kDefaultBackground, bitmap, params, progress, preview);
-      };
-    }
-  }
+  for (int code : {ioWMF, ioEMF})
+    if (auto* row = IEFileFormats().byCode(code)) row->ReadFunction = readMetafile;
 }
 
 }  // namespace vm

@@ -36,6 +36,10 @@ inline constexpr TRGB kMetafileKeyColor{253, 254, 255};
 void renderMetafile(TIEStream& Stream, int Width, int Height, bool WithAlpha, TColor Background, TIEBitmap& Bitmap,
                     TIOParams& Params, TProgressRec& Progress, bool Preview = false);
 
+// What the registry's WMF and EMF rows read with: the drawing at its own size, transparent
+// where it draws nothing, over white.
+void readMetafile(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& Params, TProgressRec& Progress, bool Preview);
+
 // Makes the player available to the engine (idempotent). The first rendering creates an
 // offscreen QGuiApplication when the program has none, since text needs the font database.
 void installMetafileImport();

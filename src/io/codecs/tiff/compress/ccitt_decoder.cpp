@@ -22,7 +22,7 @@ struct ModeCode {
 
 // The two-dimensional mode code in the next 12 bits; patterns that match none count as
 // twelve zero bits.
-ModeCode modeOf(uint32_t v) {
+constexpr ModeCode modeOf(uint32_t v) {
   if (v >> 11 == 1) return {Mode::Vertical, 1, 0};
   switch (v >> 9) {
     case 0b011: return {Mode::Vertical, 3, 1};
@@ -39,6 +39,36 @@ ModeCode modeOf(uint32_t v) {
   if (v == 0b000000001111) return {Mode::Uncompressed, 12};
   if (v == 1) return {Mode::EOL, 12};
   return {Mode::Zeros, 12};
+}
+
+// Pass, horizontal and the vertical modes have codes of at most seven bits: a table over the
+// next seven bits finds them at once, and the rarer codes (which start with six zeros) go
+// through modeOf.
+struct ShortModeTable {
+  ModeCode entries[128];
+  constexpr ShortModeTable() : entries{} {
+    for (uint32_t v = 0; v < 128; ++v) entries[v] = v >> 1 == 0 ? ModeCode{Mode::Zeros, 0} : modeOf(v << 5);
+  }
+};
+constexpr ShortModeTable kShortModes;
+
+ModeCode nextMode(MsbBitReader& bits) {
+  const ModeCode m = kShortModes.entries[bits.peek(7)];
+  return m.length ? m : modeOf(bits.peek(12));
+}
+
+// Pixels [start, end) of a row that is white (1 bits) become black.
+void clearBits(uint8_t* row, int start, int end) {
+  const int first = start >> 3, last = (end - 1) >> 3;
+  const uint8_t head = uint8_t(0xFF >> (start & 7));           // bits from start on
+  const uint8_t tail = uint8_t(0xFF << (7 - ((end - 1) & 7)));  // bits up to end - 1
+  if (first == last) {
+    row[first] &= uint8_t(~(head & tail));
+    return;
+  }
+  row[first] &= uint8_t(~head);
+  std::memset(row + first + 1, 0, size_t(last - first - 1));
+  row[last] &= uint8_t(~tail);
 }
 
 }  // namespace
@@ -65,19 +95,8 @@ void CCITTDecoder::paint(int start, int end) {
 }
 
 void CCITTDecoder::render(uint8_t* row) const {
-  const size_t bytes = (size_t(width_) + 7) / 8;
-  std::memset(row, 0xFF, bytes);
-  for (size_t i = 0; i + 1 < current_.size(); i += 2) {
-    for (int x = current_[i]; x < current_[i + 1];) {
-      if ((x & 7) == 0 && x + 8 <= current_[i + 1]) {
-        row[x >> 3] = 0;
-        x += 8;
-      } else {
-        row[x >> 3] &= uint8_t(~(0x80 >> (x & 7)));
-        ++x;
-      }
-    }
-  }
+  std::memset(row, 0xFF, (size_t(width_) + 7) / 8);
+  for (size_t i = 0; i + 1 < current_.size(); i += 2) clearBits(row, current_[i], current_[i + 1]);
 }
 
 // The next run code of the colour. Bits that start no code are passed over one by one; at
@@ -171,7 +190,7 @@ void CCITTDecoder::decodeTwoDimensional() {
   bool first = true;
   b1Index_ = 0;
   while (a0 < width_ && !atEnd()) {
-    const ModeCode m = modeOf(bits_.peek(12));
+    const ModeCode m = nextMode(bits_);
     if (m.mode == Mode::Zeros && fillAllowed_) {
       if (!first) return;  // fill before the next row's EOL
       bits_.consume(12);
