@@ -123,35 +123,65 @@ std::span<const uint8_t> reversedCopy(std::span<const uint8_t> data, bool revers
 
 }  // namespace
 
-TiffLzwDecoder::TiffLzwDecoder(std::span<const uint8_t> data, bool reversedBits)
-    : data_(reversedCopy(data, reversedBits, reversed_)) {
-  table_.resetLiterals(256, 256);
-  reset();
+namespace {
+
+constexpr size_t kCopySlack = 8;  // a string copy may write this far past its end
+
+// Copies a string of the history to its end. The source may reach into the bytes being written
+// (a string made of the previous one and its own first byte), which a forward copy gets right.
+void copyString(uint8_t* history, size_t from, size_t to, size_t length) {
+  if (length <= 8 && to - from >= length) {
+    uint64_t bytes;  // one load and one store, through a register
+    std::memcpy(&bytes, history + from, 8);
+    std::memcpy(history + to, &bytes, 8);
+  } else if (to - from >= 8) {
+    for (size_t i = 0; i < length; i += 8) std::memcpy(history + to + i, history + from + i, 8);
+  } else {
+    for (size_t i = 0; i < length; ++i) history[to + i] = history[from + i];
+  }
 }
 
-void TiffLzwDecoder::reset() {
-  width_ = 9;
-  nextFree_ = 258;
-  previous_ = -1;
+}  // namespace
+
+TiffLzwDecoder::TiffLzwDecoder(std::span<const uint8_t> data, bool reversedBits)
+    : data_(reversedCopy(data, reversedBits, reversed_)), history_(kOutputStart + 65536) {
+  for (int code = 0; code < 256; ++code) {
+    history_[size_t(code)] = uint8_t(code);
+    offset_[code] = uint32_t(code);
+    length_[code] = 1;
+  }
 }
 
 size_t TiffLzwDecoder::read(std::span<uint8_t> out) {
-  size_t pos = pieces_.drain(out);
-  if (pos < out.size() && !finished_) decode(out, pos);
-  return pos;
+  if (decoded_ - handedOut_ < out.size() && !finished_) decodeUntil(handedOut_ + out.size());
+  const size_t n = std::min(out.size(), decoded_ - handedOut_);
+  if (n > 0) std::memcpy(out.data(), history_.data() + handedOut_, n);
+  handedOut_ += n;
+  return n;
 }
 
-void TiffLzwDecoder::decode(std::span<uint8_t> out, size_t& position) {
-  // The state lives in locals while codes are decoded (the bytes written cannot alias them),
-  // and goes back on every way out.
-  uint8_t* const dst = out.data();
-  size_t pos = position;
-  const size_t room = out.size();
+void TiffLzwDecoder::dropHistory() {
+  const size_t kept = decoded_ - handedOut_;
+  if (kept > 0) std::memmove(history_.data() + kOutputStart, history_.data() + handedOut_, kept);
+  decoded_ = kOutputStart + kept;
+  handedOut_ = kOutputStart;
+}
+
+void TiffLzwDecoder::decodeUntil(size_t wanted) {
+  // The state lives in locals while codes are decoded, and goes back on every way out.
   const uint8_t* const data = data_.data();
   const size_t size = data_.size();
   const uint64_t totalBits = uint64_t(size) * 8;
   uint64_t bitPos = bitPos_;
   int width = width_, nextFree = nextFree_, previous = previous_;
+  size_t previousOffset = previousOffset_;
+  const auto stop = [&](bool failed, bool finished) {
+    bitPos_ = bitPos;
+    width_ = width, nextFree_ = nextFree, previous_ = previous;
+    previousOffset_ = previousOffset;
+    failed_ = failed;
+    finished_ = finished || failed;
+  };
   const auto nextCode = [&]() -> int {
     if (bitPos + uint64_t(width) > totalBits) return -1;
     const size_t byte = size_t(bitPos >> 3);
@@ -169,46 +199,38 @@ void TiffLzwDecoder::decode(std::span<uint8_t> out, size_t& position) {
     bitPos += uint64_t(width);
     return code;
   };
-  const auto stop = [&](bool failed) {
-    position = pos;
-    bitPos_ = bitPos;
-    width_ = width, nextFree_ = nextFree, previous_ = previous;
-    if (failed) fail();
-  };
-  while (pos < room) {
+  while (decoded_ < wanted) {
     int code = nextCode();
     if (code == 256) {
+      dropHistory();
       while (code == 256) {
         width = 9, nextFree = 258, previous = -1;
         code = nextCode();
       }
-      if (code >= 258) return stop(true);  // nothing in the table yet
+      if (code >= 258) return stop(true, true);  // nothing in the table yet
     }
-    if (code < 0 || code == 257 || code > nextFree) {
-      // The end code, the end of the data, or a code the table cannot hold yet: the data end.
-      finished_ = true;
-      return stop(false);
-    }
-    if (code == nextFree || previous >= 0) {
-      if (previous < 0) return stop(true);  // a new string with no string before it
-      if (nextFree >= kLzwMaxCodes) return stop(true);
-      const uint8_t byte = table_.first(code == nextFree ? previous : code);
-      table_.add(nextFree++, previous, byte);
+    // The end code, the end of the data, or a code the table cannot hold yet: the data end.
+    if (code < 0 || code == 257 || code > nextFree) return stop(false, true);
+    if (previous >= 0) {
+      if (nextFree >= kLzwMaxCodes) return stop(true, true);
+      // The new string is the previous one and the first byte of this one, which is written
+      // right after it.
+      offset_[nextFree] = uint32_t(previousOffset);
+      length_[nextFree] = uint16_t(length_[previous] + 1);
+      ++nextFree;
       if (nextFree + 1 >= (1 << width) && width < 12) ++width;  // early change
+    } else if (code == nextFree) {
+      return stop(true, true);  // a new string with no string before it
     }
+    const size_t length = length_[code];
+    if (decoded_ + length + kCopySlack > history_.size())
+      history_.resize(std::max(2 * history_.size(), decoded_ + length + kCopySlack));
+    copyString(history_.data(), offset_[code], decoded_, length);
+    previousOffset = decoded_;
     previous = code;
-    if (code < 256) {
-      dst[pos++] = uint8_t(code);
-      continue;
-    }
-    pos = pieces_.put(table_, code, dst, pos, room);
+    decoded_ += length;
   }
-  stop(false);
-}
-
-size_t decodeTiffLzw(std::span<const uint8_t> data, std::span<uint8_t> out, bool reversedBits) {
-  TiffLzwDecoder decoder(data, reversedBits);
-  return decoder.read(out);
+  stop(false, false);
 }
 
 // --- encoders --------------------------------------------------------------------------------

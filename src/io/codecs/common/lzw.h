@@ -136,7 +136,13 @@ class GifLzwDecoder {
 // --- TIFF -----------------------------------------------------------------------------------
 
 // Decodes one strip or tile, handing out its bytes in pieces of any size (TIFF readers ask for
-// one row at a time). A string that does not fit the piece asked for is kept for the next one.
+// one row at a time).
+//
+// Every string of the table is a stretch of the output since the last clear code, so the
+// decoder keeps that output and a code is the offset and length of its string there: writing
+// a string is a copy rather than a walk down its prefixes. The 256 literals sit in front of
+// the output, so they are copied the same way. The output kept is bounded by the table: at
+// most 3838 strings between clear codes.
 class TiffLzwDecoder {
  public:
   // With reversedBits (TIFF FillOrder 2) every byte of the data is bit-reversed first.
@@ -153,28 +159,28 @@ class TiffLzwDecoder {
   bool finished() const { return finished_; }
 
  private:
-  void reset();
-  // Decodes codes into out from pos until it is full or the data end; a string that does not
-  // fit goes to pieces_.
-  void decode(std::span<uint8_t> out, size_t& pos);
-  void fail() {
-    failed_ = finished_ = true;
-  }
+  static constexpr size_t kOutputStart = 256;  // history_ holds the literals before the output
+
+  // Decodes codes until history_ holds `wanted` bytes or no more will come.
+  void decodeUntil(size_t wanted);
+  // After a clear code: only the output not handed out yet is kept.
+  void dropHistory();
 
   std::vector<uint8_t> reversed_;  // the bit-reversed copy for FillOrder 2
   std::span<const uint8_t> data_;
   uint64_t bitPos_ = 0;
-  LzwStringTable table_;
+  std::vector<uint8_t> history_;        // the literals, the output since the last clear code, room
+  size_t decoded_ = kOutputStart;       // end of the output in history_
+  size_t handedOut_ = kOutputStart;     // end of the output handed out
+  uint32_t offset_[kLzwMaxCodes];       // where each string of the table starts in history_
+  uint16_t length_[kLzwMaxCodes];
   int width_ = 9;
   int nextFree_ = 258;
-  int previous_ = -1;  // -1: no string before (start of the data or after a clear code)
+  int previous_ = -1;          // -1: no string before (start of the data or after a clear code)
+  size_t previousOffset_ = 0;  // where the previous string was written
   bool failed_ = false;
   bool finished_ = false;
-  LzwPieces pieces_;
 };
-
-// Decodes a whole strip into out; returns the bytes stored.
-size_t decodeTiffLzw(std::span<const uint8_t> data, std::span<uint8_t> out, bool reversedBits = false);
 
 // --- encoders --------------------------------------------------------------------------------
 
