@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -16,10 +17,12 @@ namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 
 // A fresh block's pages are zeroed by the kernel on first touch, which costs about as much as
-// decoding a fast format into them. For large blocks a helper thread takes those faults from
-// the end of the block towards its start while the caller fills it from the start, so on a
-// machine with a second core the zeroing is off the caller's path. The helper only asks the
-// kernel to fault pages in and never writes, so it cannot disturb what the caller has stored.
+// decoding a fast format into them. For large blocks a helper thread takes those faults while
+// the caller fills the block, so on a machine with a second core the zeroing is off the
+// caller's path. Bitmaps store their bottom row first and most decoders write the top row
+// first, so the helper works from the start of the block up and meets them in the middle.
+// It only asks the kernel to fault pages in and never writes, so it cannot disturb what the
+// caller has stored.
 class PagePopulator {
  public:
   static constexpr size_t kMinBytes = size_t(32) << 20;
@@ -41,10 +44,9 @@ class PagePopulator {
   static constexpr size_t kStep = kHugePage * 2;
 
   void run(uint8_t* p, size_t bytes) {
-    // Whole steps only, from the last one down; the caller's first rows are left to the caller.
-    for (size_t end = bytes / kStep * kStep; end >= 2 * kStep; end -= kStep) {
+    for (size_t at = 0; at < bytes; at += kStep) {
       if (stop_.load(std::memory_order_relaxed)) return;
-      if (::madvise(p + end - kStep, kStep, MADV_POPULATE_WRITE) != 0) return;
+      if (::madvise(p + at, std::min(kStep, bytes - at), MADV_POPULATE_WRITE) != 0) return;
     }
   }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/color_space.h"
+#include "image/row_convert.h"
 #include "io/codecs/tiff/compress/strip_codec.h"
 #include "io/codecs/tiff/tiff_page.h"
 
@@ -234,6 +235,7 @@ void TIFFWritePlan::prepareRow(int y, uint8_t* out) const {
     case Rows::Grey16:
     case Rows::GreyFloat: std::memcpy(out, row, size_t(width) * size_t(bits_ / 8)); return;
     case Rows::RGB8:
+      if (!alpha) return bgrToRGBBytes(rgb, out, width);
       for (int x = 0; x < width; ++x, out += n) {
         out[0] = rgb[x].r, out[1] = rgb[x].g, out[2] = rgb[x].b;
         if (alpha) out[3] = alpha[x];

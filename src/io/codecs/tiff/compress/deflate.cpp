@@ -66,31 +66,18 @@ void InflateRows::streamRow(std::span<uint8_t> row) {
   std::memset(row.data() + filled, 0, row.size() - filled);
 }
 
-DeflateRows::DeflateRows(int level) { deflateInit2(&z_, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY); }
+DeflateRows::DeflateRows(int level) : level_(level < 0 ? kZlibDefaultLevel : std::min(level, 12)) {}
 
-DeflateRows::~DeflateRows() { deflateEnd(&z_); }
-
-void DeflateRows::run(int flush) {
-  uint8_t buffer[65536];
-  do {
-    z_.next_out = buffer;
-    z_.avail_out = sizeof buffer;
-    deflate(&z_, flush);
-    out_.insert(out_.end(), buffer, buffer + (sizeof buffer - z_.avail_out));
-  } while (z_.avail_out == 0 || (flush == Z_FINISH && z_.avail_in != 0));
-}
-
-void DeflateRows::write(std::span<const uint8_t> row) {
-  z_.next_in = const_cast<Bytef*>(row.data());
-  z_.avail_in = uInt(row.size());
-  run(Z_NO_FLUSH);
-}
+void DeflateRows::write(std::span<const uint8_t> row) { rows_.insert(rows_.end(), row.begin(), row.end()); }
 
 std::vector<uint8_t> DeflateRows::finish() {
-  z_.next_in = nullptr;
-  z_.avail_in = 0;
-  run(Z_FINISH);
-  return std::move(out_);
+  const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+      libdeflate_alloc_compressor(level_), libdeflate_free_compressor);
+  if (!compressor) throw std::bad_alloc();
+  std::vector<uint8_t> out(libdeflate_zlib_compress_bound(compressor.get(), rows_.size()));
+  out.resize(libdeflate_zlib_compress(compressor.get(), rows_.data(), rows_.size(), out.data(), out.size()));
+  rows_.clear();
+  return out;
 }
 
 }  // namespace vm

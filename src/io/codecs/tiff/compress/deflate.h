@@ -37,22 +37,19 @@ class InflateRows {
   bool open_ = false;
 };
 
+// Deflates a strip's rows into one zlib stream (libdeflate, in one call at the end).
 class DeflateRows {
  public:
-  // level: the zlib level, -1 for the library's default.
+  // level: 0..12 (zlib's levels and libdeflate's slower ones above 9), -1 for zlib's default.
   explicit DeflateRows(int level);
-  ~DeflateRows();
-  DeflateRows(const DeflateRows&) = delete;
-  DeflateRows& operator=(const DeflateRows&) = delete;
 
   void write(std::span<const uint8_t> row);
   std::vector<uint8_t> finish();
 
  private:
-  void run(int flush);
-
-  z_stream z_{};
-  std::vector<uint8_t> out_;
+  static constexpr int kZlibDefaultLevel = 6;
+  int level_;
+  std::vector<uint8_t> rows_;
 };
 
 }  // namespace vm
