@@ -20,9 +20,9 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // decoding a fast format into them. For large blocks a helper thread takes those faults while
 // the caller fills the block, so on a machine with a second core the zeroing is off the
 // caller's path. Bitmaps store their bottom row first and most decoders write the top row
-// first, so the helper works from the start of the block up and meets them in the middle.
-// It only asks the kernel to fault pages in and never writes, so it cannot disturb what the
-// caller has stored.
+// first, so the helper works down from the end of the block like them: ahead of a decoder
+// slower than the zeroing, and sharing the work with a faster one. It only asks the kernel to
+// fault pages in and never writes, so it cannot disturb what the caller has stored.
 class PagePopulator {
  public:
   static constexpr size_t kMinBytes = size_t(32) << 20;
@@ -44,9 +44,11 @@ class PagePopulator {
   static constexpr size_t kStep = kHugePage * 2;
 
   void run(uint8_t* p, size_t bytes) {
-    for (size_t at = 0; at < bytes; at += kStep) {
+    for (size_t end = bytes; end > 0;) {
       if (stop_.load(std::memory_order_relaxed)) return;
-      if (::madvise(p + at, std::min(kStep, bytes - at), MADV_POPULATE_WRITE) != 0) return;
+      const size_t step = std::min(kStep, end);
+      end -= step;
+      if (::madvise(p + end, step, MADV_POPULATE_WRITE) != 0) return;
     }
   }
 
