@@ -102,7 +102,7 @@ void CCITTDecoder::render(uint8_t* row) const {
 // The next run code of the colour. Bits that start no code are passed over one by one; at
 // the end of the strip the answer is an EOL of no bits.
 LookupEntry CCITTDecoder::lookupRun(bool black) {
-  const LookupEntry* table = black ? ccitt::blackLookup() : ccitt::whiteLookup();
+  const LookupEntry* table = black ? blackCodes_ : whiteCodes_;
   while (!atEnd()) {
     const uint32_t v = bits_.peek(ccitt::kLookupBits);
     const LookupEntry e = table[v];
@@ -184,7 +184,9 @@ int CCITTDecoder::uncompressedMode(int a0, bool& black) {
   return std::min(pos, width_);
 }
 
-void CCITTDecoder::decodeTwoDimensional() {
+// Called once per row and calling small helpers once per code: inlining them all keeps the
+// bit reader's state in registers.
+__attribute__((flatten)) void CCITTDecoder::decodeTwoDimensional() {
   int a0 = -1;
   bool black = false;
   bool first = true;

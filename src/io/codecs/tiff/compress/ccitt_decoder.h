@@ -40,6 +40,8 @@ class CCITTDecoder {
   int b2() const;
 
   MsbBitReader bits_;
+  const ccitt::LookupEntry* whiteCodes_ = ccitt::whiteLookup();
+  const ccitt::LookupEntry* blackCodes_ = ccitt::blackLookup();
   int width_;
   int compression_;
   bool twoDimensional_;
