@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 
 #include "io/codecs/common/bit_reader.h"
@@ -42,6 +43,40 @@ TEST(PackBits, Decoding) {
       decoder.decodeRow(row);
       EXPECT_EQ(row, expected);
     }
+  }
+}
+
+// Rows long enough for whole 128-byte codes to be copied at once, from strips cut short at
+// several places: the rows the strip holds come back as written, then zeros.
+TEST(PackBits, LongRowsRoundTrip) {
+  std::mt19937 random(7);
+  std::vector<Bytes> rows(4, Bytes(1000));
+  Bytes strip, expected;
+  std::vector<size_t> rowEnds;  // the strip's size after each row
+  for (Bytes& row : rows) {
+    for (size_t x = 0; x < row.size();) {  // stretches of distinct bytes, then of one byte
+      const size_t literal = random() % 400 + 1, run = random() % 200 + 1;
+      for (size_t i = 0; i < literal && x < row.size(); ++i) row[x++] = uint8_t(random());
+      const uint8_t value = uint8_t(random());
+      for (size_t i = 0; i < run && x < row.size(); ++i) row[x++] = value;
+    }
+    packBitsEncodeRow(row, strip);
+    rowEnds.push_back(strip.size());
+    expected.insert(expected.end(), row.begin(), row.end());
+  }
+  for (size_t cut : {strip.size(), strip.size() - 1, strip.size() - 300, rowEnds[1] + 5, rowEnds[0] - 2}) {
+    SCOPED_TRACE(cut);
+    PackBitsDecoder decoder(std::span<const uint8_t>(strip).first(cut));
+    Bytes all;
+    for (size_t y = 0; y < rows.size(); ++y) {
+      Bytes row(1000, 0xEE);
+      decoder.decodeRow(row);
+      all.insert(all.end(), row.begin(), row.end());
+    }
+    const auto whole = size_t(std::count_if(rowEnds.begin(), rowEnds.end(), [&](size_t end) { return end <= cut; }));
+    const auto cutAt = std::mismatch(all.begin(), all.end(), expected.begin()).first;
+    EXPECT_GE(size_t(cutAt - all.begin()), whole * 1000);
+    EXPECT_TRUE(std::all_of(cutAt, all.end(), [](uint8_t b) { return b == 0; }));
   }
 }
 

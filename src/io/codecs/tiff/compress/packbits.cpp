@@ -5,25 +5,49 @@
 
 namespace vm {
 
+namespace {
+
+// A code gives at most 128 bytes. Where the row (and, for literals, the strip) has room for
+// that many, a copy or fill of that fixed size replaces the variable one: a few vector moves
+// instead of a string instruction with its start-up cost. What it writes past the code's
+// bytes is overwritten by the next codes or cleared at the end of the row.
+constexpr size_t kLongestCode = 128;
+
+}  // namespace
+
 void PackBitsDecoder::decodeRow(std::span<uint8_t> row) {
+  uint8_t* const out = row.data();
+  const uint8_t* const in = data_.data();
+  const size_t rowSize = row.size(), dataSize = data_.size();
   size_t filled = 0;
-  while (filled < row.size() && pos_ < data_.size()) {
-    const int n = int8_t(data_[pos_++]);
+  while (filled < rowSize && pos_ < dataSize) {
+    const int n = int8_t(in[pos_++]);
     if (n >= 0) {
       // A literal never reads past the strip's bytes, nor writes past the row.
-      const size_t count = std::min<size_t>(size_t(n) + 1, data_.size() - pos_);
-      const size_t kept = std::min(count, row.size() - filled);
-      std::memcpy(row.data() + filled, data_.data() + pos_, kept);
+      const size_t count = std::min<size_t>(size_t(n) + 1, dataSize - pos_);
+      if (filled + kLongestCode <= rowSize && pos_ + kLongestCode <= dataSize) {
+        std::memcpy(out + filled, in + pos_, kLongestCode);
+        filled += count;
+      } else {
+        const size_t kept = std::min(count, rowSize - filled);
+        std::memcpy(out + filled, in + pos_, kept);
+        filled += kept;
+      }
       pos_ += count;
-      filled += kept;
     } else if (n != -128) {
-      if (pos_ >= data_.size()) break;
-      const size_t count = std::min<size_t>(size_t(1 - n), row.size() - filled);
-      std::memset(row.data() + filled, data_[pos_++], count);
-      filled += count;
+      if (pos_ >= dataSize) break;
+      const uint8_t value = in[pos_++];
+      if (filled + kLongestCode <= rowSize) {
+        std::memset(out + filled, value, kLongestCode);
+        filled += size_t(1 - n);
+      } else {
+        const size_t count = std::min<size_t>(size_t(1 - n), rowSize - filled);
+        std::memset(out + filled, value, count);
+        filled += count;
+      }
     }
   }
-  std::memset(row.data() + filled, 0, row.size() - filled);
+  std::memset(out + filled, 0, rowSize - filled);
 }
 
 void packBitsEncodeRow(std::span<const uint8_t> row, std::vector<uint8_t>& out) {
