@@ -54,10 +54,26 @@ constexpr RunCode toCode(std::string_view text) {
   return {bits, uint8_t(text.size())};
 }
 
-RunCode code(int run, const std::string_view (&terminating)[64], const std::string_view (&makeUp)[27]) {
-  if (run < 64) return toCode(terminating[run]);
-  const int index = run / 64 - 1;
-  return index < 27 ? toCode(makeUp[index]) : toCode(kExtendedMakeUp[index - 27]);
+// Every code of a colour by run / 64 for the make-up runs and by run for the terminating
+// ones, worked out at compile time: the encoder asks for one per run.
+struct ColourCodes {
+  RunCode terminating[64];
+  RunCode makeUp[40];  // 64 .. 2560
+};
+
+constexpr ColourCodes codesOf(const std::string_view (&terminating)[64], const std::string_view (&makeUp)[27]) {
+  ColourCodes codes{};
+  for (int run = 0; run < 64; ++run) codes.terminating[run] = toCode(terminating[run]);
+  for (int i = 0; i < 27; ++i) codes.makeUp[i] = toCode(makeUp[i]);
+  for (int i = 0; i < 13; ++i) codes.makeUp[27 + i] = toCode(kExtendedMakeUp[i]);
+  return codes;
+}
+
+constexpr ColourCodes kWhiteCodes = codesOf(kWhiteTerminating, kWhiteMakeUp);
+constexpr ColourCodes kBlackCodes = codesOf(kBlackTerminating, kBlackMakeUp);
+
+RunCode code(int run, const ColourCodes& codes) {
+  return run < 64 ? codes.terminating[run] : codes.makeUp[run / 64 - 1];
 }
 
 using Table = std::array<LookupEntry, 1 << kLookupBits>;
@@ -82,8 +98,8 @@ Table buildTable(const std::string_view (&terminating)[64], const std::string_vi
 
 }  // namespace
 
-RunCode whiteCode(int run) { return code(run, kWhiteTerminating, kWhiteMakeUp); }
-RunCode blackCode(int run) { return code(run, kBlackTerminating, kBlackMakeUp); }
+RunCode whiteCode(int run) { return code(run, kWhiteCodes); }
+RunCode blackCode(int run) { return code(run, kBlackCodes); }
 
 const LookupEntry* whiteLookup() {
   static const Table table = buildTable(kWhiteTerminating, kWhiteMakeUp);

@@ -1,5 +1,8 @@
 #include "io/codecs/tiff/compress/ccitt_encoder.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "io/codecs/tiff/compress/ccitt_codes.h"
 #include "io/codecs/tiff/compress/strip_codec.h"
 
@@ -11,18 +14,16 @@ constexpr int kEOLLength = 12;
 
 int pixel(const uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 
-// The first pixel at or after `start` whose colour is not `colour`, or `width`. Whole bytes
-// of the colour are skipped at once.
+// The first pixel at or after `start` whose colour is not `colour`, or `width`: a byte at a
+// time, the first differing bit found by counting leading zeros. Padding bits after the last
+// pixel can only give a position at or past `width`.
 int findDifferent(const uint8_t* row, int start, int width, int colour) {
-  const uint8_t same = colour ? 0xFF : 0x00;
-  int x = start;
-  while (x < width && (x & 7) != 0) {
-    if (pixel(row, x) != colour) return x;
-    ++x;
+  const uint8_t flip = colour ? 0xFF : 0x00;
+  for (int x = start; x < width; x = (x | 7) + 1) {
+    const uint8_t differing = uint8_t((row[x >> 3] ^ flip) & (0xFF >> (x & 7)));
+    if (differing) return std::min(width, (x & ~7) + std::countl_zero(differing));
   }
-  while (x + 8 <= width && row[x >> 3] == same) x += 8;
-  while (x < width && pixel(row, x) == colour) ++x;
-  return x;
+  return width;
 }
 
 struct VerticalCode {
