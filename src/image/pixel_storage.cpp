@@ -35,7 +35,12 @@ class PagePopulator {
       // No thread: the caller takes the faults itself.
     }
   }
-  ~PagePopulator() {
+  PagePopulator(const PagePopulator&) = delete;
+  PagePopulator& operator=(const PagePopulator&) = delete;
+  ~PagePopulator() { stop(); }
+
+  // Returns once the helper has left the block (at most one step later).
+  void stop() {
     stop_.store(true, std::memory_order_relaxed);
     if (thread_.joinable()) thread_.join();
   }
@@ -70,15 +75,15 @@ class MemoryStorage final : public PixelStorage {
     return std::unique_ptr<PixelStorage>(new MemoryStorage(static_cast<uint8_t*>(p), bytes, rounded));
   }
   ~MemoryStorage() override {
-    populator_.reset();
+    populator_.stop();
     std::free(data());
   }
 
  private:
   MemoryStorage(uint8_t* p, uint64_t bytes, size_t rounded)
-      : PixelStorage(p, bytes, Kind::Memory), populator_(std::make_unique<PagePopulator>(p, rounded)) {}
+      : PixelStorage(p, bytes, Kind::Memory), populator_(p, rounded) {}
 
-  std::unique_ptr<PagePopulator> populator_;
+  PagePopulator populator_;
 };
 
 class FileStorage final : public PixelStorage {
