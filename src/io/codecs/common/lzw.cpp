@@ -153,10 +153,18 @@ TiffLzwDecoder::TiffLzwDecoder(std::span<const uint8_t> data, bool reversedBits)
 }
 
 size_t TiffLzwDecoder::read(std::span<uint8_t> out) {
-  if (decoded_ - handedOut_ < out.size() && !finished_) decodeUntil(handedOut_ + out.size());
-  const size_t n = std::min(out.size(), decoded_ - handedOut_);
-  if (n > 0) std::memcpy(out.data(), history_.data() + handedOut_, n);
-  handedOut_ += n;
+  // Decoded in steps of at most kReadStep bytes: what the history holds beyond the strings
+  // since the last clear code stays bounded whatever the size of the piece asked for.
+  constexpr size_t kReadStep = size_t(1) << 20;
+  size_t n = 0;
+  while (n < out.size()) {
+    if (decoded_ == handedOut_ && !finished_) decodeUntil(handedOut_ + std::min(out.size() - n, kReadStep));
+    const size_t take = std::min(out.size() - n, decoded_ - handedOut_);
+    if (take == 0) break;
+    std::memcpy(out.data() + n, history_.data() + handedOut_, take);
+    handedOut_ += take;
+    n += take;
+  }
   return n;
 }
 

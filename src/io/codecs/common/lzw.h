@@ -141,8 +141,9 @@ class GifLzwDecoder {
 // Every string of the table is a stretch of the output since the last clear code, so the
 // decoder keeps that output and a code is the offset and length of its string there: writing
 // a string is a copy rather than a walk down its prefixes. The 256 literals sit in front of
-// the output, so they are copied the same way. The output kept is bounded by the table: at
-// most 3838 strings between clear codes.
+// the output, so they are copied the same way. The output kept is bounded by the table (at
+// most 3838 strings of at most 3839 bytes between clear codes) and the step pieces are
+// decoded in, whatever their size.
 class TiffLzwDecoder {
  public:
   // With reversedBits (TIFF FillOrder 2) every byte of the data is bit-reversed first.

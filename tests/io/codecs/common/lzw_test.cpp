@@ -141,6 +141,18 @@ TEST(TiffLzw, RoundTripsInRowSizedPieces) {
   }
 }
 
+TEST(TiffLzw, OnePieceLargerThanTheDecodeStep) {
+  const auto data = sampleData(3'000'000, 8, 20, 5);
+  TiffLzwEncoder encoder;
+  encoder.encode(data);
+  const auto packed = encoder.finish();
+  TiffLzwDecoder decoder(packed);
+  std::vector<uint8_t> out(data.size() + 10, 0xEE);
+  EXPECT_EQ(decoder.read(out), data.size());
+  EXPECT_TRUE(decoder.finished());
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
+}
+
 TEST(TiffLzw, AnEmptyPieceReadsNothing) {
   TiffLzwEncoder encoder;
   const std::vector<uint8_t> data = {1, 2, 3};
