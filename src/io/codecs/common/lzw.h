@@ -24,8 +24,9 @@ namespace vm {
 
 inline constexpr int kLzwMaxCodes = 4096;  // 12-bit codes
 
-// The string table both decoders share: each code's string is its prefix code's string plus
-// one byte, so a string is written backwards by walking the prefixes.
+// The GIF decoder's string table: each code's string is its prefix code's string plus one
+// byte, so a string is written backwards by walking the prefixes. (The TIFF decoder copies
+// its strings from the output instead; see TiffLzwDecoder.)
 class LzwStringTable {
  public:
   // Codes 0..literals-1 stand for one byte each: their own value, or 0 when it is not below
@@ -51,8 +52,8 @@ class LzwStringTable {
   uint16_t length_[kLzwMaxCodes];
 };
 
-// Decoders that hand out their bytes in pieces: a string that does not fit the rest of a
-// piece is kept here, and its rest starts the next piece.
+// For the GIF decoder, which hands out its bytes in pieces: a string that does not fit the
+// rest of a piece is kept here, and its rest starts the next piece.
 class LzwPieces {
  public:
   // Copies the kept rest into out; returns how many bytes that was.

@@ -55,7 +55,8 @@ constexpr RunCode toCode(std::string_view text) {
 }
 
 // Every code of a colour by run / 64 for the make-up runs and by run for the terminating
-// ones, worked out at compile time: the encoder asks for one per run.
+// ones, worked out at compile time: the encoder asks for one per run, and the decoder's
+// lookup tables are laid out from them.
 struct ColourCodes {
   RunCode terminating[64];
   RunCode makeUp[40];  // 64 .. 2560
@@ -85,11 +86,10 @@ void place(Table& table, RunCode c, LookupEntry entry) {
   for (int i = 0; i < (1 << free); ++i) table[size_t(first + i)] = entry;
 }
 
-Table buildTable(const std::string_view (&terminating)[64], const std::string_view (&makeUp)[27]) {
+Table buildTable(const ColourCodes& codes) {
   Table table{};
-  for (int run = 0; run < 64; ++run) place(table, toCode(terminating[run]), {uint16_t(run), 0, CodeKind::Terminating});
-  for (int i = 0; i < 27; ++i) place(table, toCode(makeUp[i]), {uint16_t(64 * (i + 1)), 0, CodeKind::MakeUp});
-  for (int i = 0; i < 13; ++i) place(table, toCode(kExtendedMakeUp[i]), {uint16_t(1792 + 64 * i), 0, CodeKind::MakeUp});
+  for (int run = 0; run < 64; ++run) place(table, codes.terminating[run], {uint16_t(run), 0, CodeKind::Terminating});
+  for (int i = 0; i < 40; ++i) place(table, codes.makeUp[i], {uint16_t(64 * (i + 1)), 0, CodeKind::MakeUp});
   for (std::string_view filler : {"000000001", "0000000001", "00000000001"})
     place(table, toCode(filler), {0, 0, CodeKind::Filler});
   place(table, toCode("000000000001"), {0, 0, CodeKind::EOL});
@@ -102,12 +102,12 @@ RunCode whiteCode(int run) { return code(run, kWhiteCodes); }
 RunCode blackCode(int run) { return code(run, kBlackCodes); }
 
 const LookupEntry* whiteLookup() {
-  static const Table table = buildTable(kWhiteTerminating, kWhiteMakeUp);
+  static const Table table = buildTable(kWhiteCodes);
   return table.data();
 }
 
 const LookupEntry* blackLookup() {
-  static const Table table = buildTable(kBlackTerminating, kBlackMakeUp);
+  static const Table table = buildTable(kBlackCodes);
   return table.data();
 }
 
