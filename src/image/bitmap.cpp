@@ -11,6 +11,7 @@
 #include "image/format_conversion.h"
 #include "image/mask.h"
 #include "image/pixel_storage.h"
+#include "image/system_colors.h"
 
 namespace vm {
 namespace {
@@ -356,7 +357,7 @@ bool TIEBitmap::HasTransparentPixels() const {
 void TIEBitmap::RemoveAlphaChannel(bool Merge, TColor BackgroundColor) {
   if (fIsAlpha || !fAlphaChannel) return;
   if (Merge && fPixelFormat == ie24RGB && fAlphaChannel->Width() == fWidth && fAlphaChannel->Height() == fHeight) {
-    const TRGB bg = colorToRGB(BackgroundColor);
+    const TRGB bg = resolvedRGB(BackgroundColor);
     for (int y = 0; y < fHeight; ++y) {
       TRGB* row = reinterpret_cast<TRGB*>(Scanline(y));
       const uint8_t* alpha = fAlphaChannel->Scanline(y);

@@ -29,4 +29,7 @@ constexpr bool isSystemColor(TColor c) { return (c & 0xFF000000u) != 0; }
 // are looked up by their low byte; an index without a colour resolves to black.
 TColor ColorToRGB(TColor c);
 
+// The pixel a colour reference paints: system colours resolved, then split into channels.
+inline TRGB resolvedRGB(TColor c) { return colorToRGB(ColorToRGB(c)); }
+
 }  // namespace vm

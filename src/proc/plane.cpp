@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "image/system_colors.h"
+
 namespace vm {
 
 bool allocateLike(TIEBitmap& dst, const TIEBitmap& src, int width, int height) {
@@ -13,7 +15,7 @@ bool allocateLike(TIEBitmap& dst, const TIEBitmap& src, int width, int height) {
 }
 
 std::vector<uint8_t> pixelOfColour(const TIEBitmap& b, TColor colour) {
-  const TRGB rgb = colorToRGB(colour);
+  const TRGB rgb = resolvedRGB(colour);
   if (b.PixelFormat() == ie1g) return {uint8_t(rgb.r || rgb.g || rgb.b ? 0xFF : 0)};
   if (b.PixelFormat() == ie8p) {
     int best = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "image/checked_size.h"
+#include "image/system_colors.h"
 #include "proc/bitmap_geometry.h"
 #include "proc/free_rotate.h"
 #include "proc/plane.h"
@@ -73,7 +74,7 @@ std::vector<uint8_t> colourBackground(const TIEBitmap& bitmap, RotatePath path, 
   if (bitmap.PixelFormat() != ie1g) return pixelOfColour(bitmap, colour);
   // One-bit images: the general path leaves uncovered pixels black; the one-bit path makes
   // them white when every channel of the colour is non-zero.
-  const TRGB c = colorToRGB(colour);
+  const TRGB c = resolvedRGB(colour);
   return {uint8_t(path == RotatePath::OneBit && c.r && c.g && c.b ? 0xFF : 0)};
 }
 
