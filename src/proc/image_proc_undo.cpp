@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "image/exception.h"
+
 namespace vm {
 
 std::unique_ptr<TIEUndoData> TImageProc::captureState(TIEUndoSource source) const {
@@ -26,6 +28,7 @@ bool TImageProc::storeState(TIEUndoStore& store, const std::string& caption, TIE
   while (store.Count() >= fUndoLimit) store.ClearAt(0);
   store.Add(std::move(data), source, operation, -1);
   if (!caption.empty()) store.SetCaptions(store.Count() - 1, caption);
+  if (source == ieuImage && fOwnedByView) store.SetLayerIndexes(store.Count() - 1, 0);
   return true;
 }
 
@@ -66,29 +69,21 @@ void TImageProc::stepBack(TIEUndoStore& from, TIEUndoStore& to, int position, bo
   const int n = from.Count();
   if (position < 0 || position >= n) return;
   const int target = n - 1 - position;
-
-  if (moveStates) {
-    for (int k = n - 1; k >= target; --k) {
-      bool added = true;
-      if (k == n - 1) {
-        // The current image, which re-does the most recent edit stepped back over.
-        added = isUndo ? storeState(fRedo, "", from.GetUndoSources(k), 0)
-                       : saveUndoState("", from.GetUndoSources(k), false, 0);
-      } else {
-        to.Add(from.TakeObject(k + 1), from.GetUndoSources(k), 0, -1);
-      }
-      if (!added) continue;
-      const int last = to.Count() - 1;
-      to.SetCaptions(last, from.GetCaptions(k));
-      to.SetLayerIndexes(last, from.GetLayerIndexes(k));
-      to.SetUndoOperations(last, from.GetUndoOperations(k));
-      to.SetMViewIndexes(last, from.GetMViewIndexes(k));
-    }
-  }
-
   const TIEUndoStoreInfo info = *from.Info(target);
   const TIEUndoData* data = from.GetUndoObjects(target);
-  // The states stepped back over leave the list even when the restore fails.
+
+  // An image state is read back before anything moves: one that cannot be read (a damaged
+  // temporary file, no memory) raises and leaves the image and both lists as they were.
+  TIEBitmap restored;
+  const bool imageState = info.Source == ieuImage && data && data->Image;
+  if (imageState) {
+    restored.SetMinFileSize(fIEBitmap->MinFileSize());
+    if (!data->Image->Restore(restored)) throw EIEException("The saved image could not be read back");
+  }
+
+  if (moveStates) moveSteppedStates(from, to, target, isUndo);
+
+  // The states stepped back over leave the list even when the view fails to take its state.
   auto settle = [&] {
     if (!moveStates) return;
     for (int k = n - 1; k >= target; --k) from.ClearAt(k);
@@ -97,7 +92,15 @@ void TImageProc::stepBack(TIEUndoStore& from, TIEUndoStore& to, int position, bo
   try {
     bool handled = false;
     if (OnUndoRedo) OnUndoRedo(this, isUndo, info.Source, data, info.MViewIndex, handled);
-    if (!handled) restoreState(info.Source, data);
+    if (!handled) {
+      if (imageState) {
+        fIEBitmap->Assign(std::move(restored));
+        fIEBitmap->Changed();
+        imageChanged(1);
+      } else if (info.Source != ieuImage && data && OnReadUndoState) {
+        OnReadUndoState(info.Source, data->Stream);
+      }
+    }
   } catch (...) {
     settle();
     throw;
@@ -105,14 +108,25 @@ void TImageProc::stepBack(TIEUndoStore& from, TIEUndoStore& to, int position, bo
   settle();
 }
 
-void TImageProc::restoreState(TIEUndoSource source, const TIEUndoData* data) {
-  if (!data) return;
-  if (source == ieuImage) {
-    if (!data->Image || !data->Image->Restore(*fIEBitmap)) return;
-    fIEBitmap->Changed();
-    imageChanged(1);
-  } else if (OnReadUndoState) {
-    OnReadUndoState(source, data->Stream);
+// For each state k from the most recent down to `target`: the current image (for the most
+// recent) or the data of state k + 1 goes to the other list with the description of state k.
+void TImageProc::moveSteppedStates(TIEUndoStore& from, TIEUndoStore& to, int target, bool isUndo) {
+  const int n = from.Count();
+  for (int k = n - 1; k >= target; --k) {
+    bool added = true;
+    if (k == n - 1) {
+      // The current image, which re-does the most recent edit stepped back over.
+      added = isUndo ? storeState(fRedo, "", from.GetUndoSources(k), 0)
+                     : saveUndoState("", from.GetUndoSources(k), false, 0);
+    } else {
+      to.Add(from.TakeObject(k + 1), from.GetUndoSources(k), 0, -1);
+    }
+    if (!added) continue;
+    const int last = to.Count() - 1;
+    to.SetCaptions(last, from.GetCaptions(k));
+    to.SetLayerIndexes(last, from.GetLayerIndexes(k));
+    to.SetUndoOperations(last, from.GetUndoOperations(k));
+    to.SetMViewIndexes(last, from.GetMViewIndexes(k));
   }
 }
 

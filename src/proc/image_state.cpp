@@ -47,12 +47,14 @@ bool TIEImageState::readRows(TIEBitmap& plane, uint64_t offset) const {
 }
 
 bool TIEImageState::Restore(TIEBitmap& Bitmap) const {
-  if (fMemory) {
-    Bitmap.Assign(*fMemory);
-    return !Bitmap.IsEmpty();
-  }
   TIEBitmap image;
   image.SetMinFileSize(Bitmap.MinFileSize());
+  if (fMemory) {
+    image.Assign(*fMemory);
+    if (image.IsEmpty()) return false;
+    Bitmap.Assign(std::move(image));
+    return true;
+  }
   if (!image.Allocate(fWidth, fHeight, fPixelFormat) || !readRows(image, 0)) return false;
   for (int i = 0; i < 256; ++i) image.SetPalette(i, fPalette[size_t(i)]);
   image.SetPaletteUsed(fPaletteUsed);

@@ -23,7 +23,8 @@ class TIEImageState {
   TIEPixelFormat PixelFormat() const { return fPixelFormat; }
   bool InFile() const { return fFile.has_value(); }
 
-  // Gives Bitmap the state's size, format, pixels, palette and alpha plane (or none).
+  // Gives Bitmap the state's size, format, pixels, palette and alpha plane (or none). False,
+  // with Bitmap left as it was, when the state cannot be read back or no memory is left.
   bool Restore(TIEBitmap& Bitmap) const;
 
  private:
