@@ -76,14 +76,15 @@ FilterAxis convolutionAxis(int srcLen, int dstLen, TResampleFilter filter) {
   return lists.finish(FilterAxis::Output::Quotient);
 }
 
-FilterAxis fastLinearAxis(int srcLen, int dstLen) {
+FilterAxis fastLinearAxis(int srcLen, int dstLen, FastLinearAxis which) {
   const double ratio = double(dstLen) / srcLen;
+  const double endNudge = which == FastLinearAxis::Columns ? 1e-10 : 0;
   ListBuilder lists;
   for (int i = 0; i < dstLen; ++i) {
     const double d = i / ratio;
     if (ratio <= 1) {
       const int start = std::min(roundEven(d), srcLen - 1);
-      const int end = std::max(start, roundEven(std::min(i + 1, dstLen - 1) / ratio + 1e-10));
+      const int end = std::max(start, roundEven(std::min(i + 1, dstLen - 1) / ratio + endNudge));
       lists.add(start, std::vector<double>(size_t(end - start + 1), 1.0), 1.0 / (end - start + 1));
     } else {
       // The position past the last pixel mirrors back onto it.

@@ -41,8 +41,10 @@ inline int mirrorIndex(int j, int n) {
 // shrinking; each output is trunc(sum / weight sum).
 FilterAxis convolutionAxis(int srcLen, int dstLen, TResampleFilter filter);
 // rfFastLinear: plain averages of overlapping runs when shrinking, linear interpolation when
-// enlarging (rounded).
-FilterAxis fastLinearAxis(int srcLen, int dstLen);
+// enlarging (rounded). The end of a column's run is nudged by 1e-10 before rounding, so a
+// position of exactly .5 rounds up for columns; rows round ties to even.
+enum class FastLinearAxis { Columns, Rows };
+FilterAxis fastLinearAxis(int srcLen, int dstLen, FastLinearAxis which);
 // The interpolating resampler of rfBilinear and rfBicubic: pixel centres aligned, the kernel
 // (triangle, or Catmull-Rom cubic) widened when shrinking so that it smooths, weights
 // normalised, output rounded.

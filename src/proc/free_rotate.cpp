@@ -54,7 +54,7 @@ void mapPixels(const TIEBitmap& src, TIEBitmap& dst, const RotationMap& map, Pos
                const std::function<void(int)>& progress) {
   const int bpp = bytesPerPixel(src);
   const int W = src.Width(), H = src.Height();
-  RowProgress rows(map.height, progress);
+  RowProgress rows(map.height, progress, RowProgress::ByIndex);  // trunc(row x 100 / height)
   parallelFor(map.height, workerThreadsFor(int64_t(map.width) * map.height), 8, [&](int begin, int end) {
     for (int y = begin; y < end; ++y, rows.add()) {
       uint8_t* out = dst.Scanline(y);

@@ -23,7 +23,8 @@ std::string rotateCaption(double angle) {
 
 }  // namespace
 
-TImageProc::TImageProc(TIEBitmap* bitmap, bool ownedByView) : AutoUndo(ownedByView), fIEBitmap(bitmap) {}
+TImageProc::TImageProc(TIEBitmap* bitmap, bool ownedByView)
+    : AutoUndo(ownedByView), fIEBitmap(bitmap), fOwnedByView(ownedByView) {}
 
 TIEBitmap& TImageProc::checkedBitmap() const {
   if (!fIEBitmap) throw EIEException("Active layer does not contain bitmap");
@@ -103,6 +104,9 @@ void TImageProc::Resample(int NewWidth, int NewHeight, TResampleFilter FilterTyp
     resampled.SetMinFileSize(b.MinFileSize());
     if (!vm::ResampleTo(b, resampled, NewWidth, NewHeight, FilterType, bMaintainAspectRatio, progressReporter()))
       throw EIEException("Not enough memory to resize the image");
+    // The resampled copy reports its end of work, as ResampleTo does, before the view update
+    // and the edit's own end.
+    finishWork();
     b.Assign(std::move(resampled));
   });
 }

@@ -21,6 +21,10 @@
 
 namespace vm {
 
+using TIESaveUndoEvent = std::function<void(void* Sender, TIEUndoSource Source)>;
+using TIEUndoRedoEvent = std::function<void(void* Sender, bool bIsUndo, TIEUndoSource Source,
+                                            const TIEUndoData* UndoObj, int iIndex, bool& bHandled)>;
+
 // The BackgroundColor argument that stands for the engine's Background.
 inline constexpr TColor kEngineBackground = TColor(-1);
 
@@ -44,11 +48,9 @@ class TImageProc {
   // an undo or redo has moved its states (ChangeSource 2).
   std::function<void(void* Sender, int ChangeSource)> OnImageChange;
   // After a state was saved to the undo list.
-  std::function<void(void* Sender, TIEUndoSource Source)> OnSaveUndo;
+  TIESaveUndoEvent OnSaveUndo;
   // Before a state is restored; setting bHandled skips the engine's own restore.
-  std::function<void(void* Sender, bool bIsUndo, TIEUndoSource Source, const TIEUndoData* UndoObj, int iIndex,
-                     bool& bHandled)>
-      OnUndoRedo;
+  TIEUndoRedoEvent OnUndoRedo;
 
   // What the view provides -------------------------------------------------------------------
   // The selection CropSel crops to (nullptr: none); a 1-bit or 8-bit mask of the bitmap's size.
@@ -131,10 +133,12 @@ class TImageProc {
   std::unique_ptr<TIEUndoData> captureState(TIEUndoSource source) const;
   bool saveUndoState(const std::string& caption, TIEUndoSource source, bool clearRedo, int operation);
   bool storeState(TIEUndoStore& store, const std::string& caption, TIEUndoSource source, int operation);
-  void restoreState(TIEUndoSource source, const TIEUndoData* data);
   void stepBack(TIEUndoStore& from, TIEUndoStore& to, int position, bool moveStates, bool isUndo);
+  void moveSteppedStates(TIEUndoStore& from, TIEUndoStore& to, int target, bool isUndo);
 
   TIEBitmap* fIEBitmap;
+  // The engine of a view: its image states belong to the view's layer 0 (its only layer).
+  bool fOwnedByView;
   int fUndoLimit = 1;
   TIELocation fUndoLocation = ieFile;
   TIEUndoStore fUndo, fRedo;

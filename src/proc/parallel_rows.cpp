@@ -1,6 +1,7 @@
 #include "proc/parallel_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -66,7 +67,8 @@ void parallelFor(int count, int threads, int grain, const std::function<void(int
 void RowProgress::add(int64_t units) {
   const int64_t done = done_.fetch_add(units, std::memory_order_relaxed) + units;
   if (!report_ || std::this_thread::get_id() != owner_ || total_ <= 0) return;
-  const int percent = int(double(done) * 100 / total_);
+  const double counted = std::min(double(done), std::floor(total_)) - (counting_ == ByIndex ? 1 : 0);
+  const int percent = int(std::max(counted, 0.0) * 100 / total_);
   if (percent != last_) report_(last_ = percent);
 }
 

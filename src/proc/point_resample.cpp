@@ -39,6 +39,8 @@ void stretchRow(const uint8_t* in, uint8_t* out, const std::vector<int>& columns
 
 bool nearestStretch(const TIEBitmap& src, TIEBitmap& dst, int width, int height, RowProgress* progress) {
   if (!allocateLike(dst, src, width, height)) return false;
+  // Reported after row y as trunc(y x 100 / (height + 0.5)).
+  if (progress) progress->measure(height + 0.5, RowProgress::ByIndex);
   const std::vector<int> columns = sampleTable(src.Width(), width);
   const std::vector<int> rows = sampleTable(src.Height(), height);
   const int bpp = bytesPerPixel(src);
@@ -56,6 +58,7 @@ bool projectToBilevel(const TIEBitmap& src, TIEBitmap& dst, int width, int heigh
                       RowProgress* progress) {
   dst.SetMinFileSize(src.MinFileSize());
   if (!dst.Allocate(width, height, ie1g)) return false;
+  if (progress) progress->measure(height + 0.5, RowProgress::ByIndex);
   const std::vector<int> columns = sampleTable(src.Width(), width);
   const std::vector<int> rows = sampleTable(src.Height(), height);
   const int channels = src.ChannelCount();

@@ -26,13 +26,17 @@ TResampleFilter fallbackFilter() {
 // interpolating resampler for rfBilinear/rfBicubic, fast linear for everything else.
 bool resamplePlane(const TIEBitmap& src, TIEBitmap& dst, int w, int h, TResampleFilter filter, RowProgress* progress) {
   const int W = src.Width(), H = src.Height();
+  const bool fastLinear = !isConvolutionFilter(filter) && filter != rfBilinear && filter != rfBicubic;
+  // The rows of both passes count; fast linear reports the index of the row just done.
+  if (progress) progress->measure(double(H) + h + 0.5, fastLinear ? RowProgress::ByIndex : RowProgress::ByCount);
   if (isConvolutionFilter(filter))
     resampleSeparable(src, dst, convolutionAxis(W, w, filter), convolutionAxis(H, h, filter), progress);
-  else if (filter == rfBilinear || filter == rfBicubic)
+  else if (!fastLinear)
     resampleSeparable(src, dst, smoothingAxis(W, w, filter == rfBicubic), smoothingAxis(H, h, filter == rfBicubic),
                       progress);
   else
-    resampleSeparable(src, dst, fastLinearAxis(W, w), fastLinearAxis(H, h), progress);
+    resampleSeparable(src, dst, fastLinearAxis(W, w, FastLinearAxis::Columns), fastLinearAxis(H, h, FastLinearAxis::Rows),
+                      progress);
   return !dst.IsEmpty();
 }
 

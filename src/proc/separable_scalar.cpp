@@ -41,6 +41,7 @@ void resampleRows(const TIEBitmap& src, TIEBitmap& dst, const FilterAxis& x, con
           out[size_t(i) * size_t(channels) + size_t(ch)] = finish<T>(sum, x.scale[size_t(i)], x.output, maxValue);
         }
       }
+      if (progress) progress->add();
     }
   });
   parallelFor(y.outCount, threads, 16, [&](int begin, int end) {

@@ -239,6 +239,9 @@ void ResampleBand(const TIEBitmap& src, TIEBitmap& dst, const FilterAxis& x, con
       if (held[slot] != pos) {
         horizontal.run(src.Scanline(mirrorIndex(pos, src.Height())), scratch.data(), work);
         held[slot] = pos;
+        // Progress counts the source rows of the horizontal pass too (mirrored positions
+        // repeat a row already counted).
+        if (progress && pos >= 0 && pos < src.Height()) progress->add();
       }
       window[size_t(k)] = work;
     }

@@ -11,6 +11,7 @@
 
 #include "image/exception.h"
 #include "image/global_settings.h"
+#include "image/system_colors.h"
 #include "proc/bitmap_geometry.h"
 #include "proc/image_proc.h"
 #include "support/test_support.h"
@@ -59,7 +60,11 @@ TEST(ImageProc, EditFrameOrderAndCaptions) {
   for (const Case& c : cases) {
     Fixture f;
     c.edit(f.proc);
-    EXPECT_EQ(f.events, (std::vector<std::string>{"save", "change1", "finish"})) << c.caption;
+    // A resize reports the end of its resampled copy before the view update, then its own.
+    const std::vector<std::string> frame = c.operation == 82
+                                               ? std::vector<std::string>{"save", "finish", "change1", "finish"}
+                                               : std::vector<std::string>{"save", "change1", "finish"};
+    EXPECT_EQ(f.events, frame) << c.caption;
     EXPECT_EQ(f.percents.back(), 100);
     TIEUndoSource source;
     int operation = 0, index = 0;
@@ -68,7 +73,65 @@ TEST(ImageProc, EditFrameOrderAndCaptions) {
     EXPECT_EQ(caption, c.caption);
     EXPECT_EQ(operation, c.operation);
     EXPECT_EQ(source, ieuImage);
+    EXPECT_EQ(index, 0) << "a view's image states belong to its layer 0";
   }
+  TIEBitmap bitmap = noiseBitmap(30, 20, ie24RGB);
+  TImageProc freeStanding(&bitmap);
+  freeStanding.SaveUndo();
+  TIEUndoSource source;
+  int operation = 0, index = 0;
+  std::string caption;
+  ASSERT_TRUE(freeStanding.GetUndoInfo(0, source, operation, caption, index));
+  EXPECT_EQ(index, -1);
+}
+
+TEST(ImageProc, ProgressValuesFollowEachResamplerAndRotation) {
+  // Nearest stretch and projections: trunc(y x 100 / (h + 0.5)) after row y. Convolution:
+  // trunc(r x 100 / (H + h + 0.5)) after r rows of both passes. Fast linear: the index of the
+  // row just done over the same total. General rotation: trunc(row x 100 / new height).
+  // Each edit then ends with 100 (a resize twice).
+  struct Case {
+    const char* what;
+    std::function<void(TImageProc&)> edit;
+    std::vector<int> percents;
+  };
+  const Case cases[] = {
+      {"nearest 3 -> 4 rows", [](TImageProc& p) { p.Resample(5, 4, rfNone); }, {0, 22, 44, 66, 100, 100}},
+      {"projection 3 -> 4 rows", [](TImageProc& p) { p.Resample(5, 4, rfProjectBW); }, {0, 22, 44, 66, 100, 100}},
+      {"triangle 3 -> 2 rows", [](TImageProc& p) { p.Resample(5, 2, rfTriangle); }, {18, 36, 54, 72, 90, 100, 100}},
+      {"fast linear 3 -> 2 rows", [](TImageProc& p) { p.Resample(5, 2, rfFastLinear); }, {0, 18, 36, 54, 72, 100, 100}},
+      {"general rotation by 180.5", [](TImageProc& p) { p.Rotate(180.5, ierNone, 0); }, {0, 33, 66, 100}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.bitmap.Assign(noiseBitmap(4, 3, ie24RGB));
+    c.edit(f.proc);
+    EXPECT_EQ(f.percents, c.percents) << c.what;
+  }
+}
+
+TEST(ImageProc, UncoveredPixelsTakeTheResolvedBackground) {
+  // A system colour (button face) as the engine's background, as a view hands it over: the
+  // corners of a free rotation and the unselected part of a crop get its RGB value; on a
+  // one-bit image a light background leaves the corners white.
+  const TRGB face = resolvedRGB(clBtnFace);
+  for (TIEPixelFormat format : {ie24RGB, ie8g, ie1g}) {
+    Fixture f;
+    f.bitmap.Assign(noiseBitmap(40, 30, format));
+    f.proc.Background = clBtnFace;
+    f.proc.Rotate(30);
+    const TRGB expected = format == ie1g ? TRGB{255, 255, 255} : face;
+    EXPECT_EQ(f.bitmap.GetPixels(0, 0), expected) << pixelFormatName(format);
+    EXPECT_EQ(f.bitmap.GetPixels(f.bitmap.Width() - 1, f.bitmap.Height() - 1), expected) << pixelFormatName(format);
+  }
+  Fixture f;
+  TIEMask mask(30, 20, 1);
+  mask.SetPixel(5, 5, 1);
+  mask.SetPixel(6, 6, 1);
+  f.proc.OnGetSelection = [&]() -> const TIEMask* { return &mask; };
+  f.proc.Background = clBtnFace;
+  f.proc.CropSel();
+  EXPECT_EQ(f.bitmap.GetPixels(1, 0), face);
 }
 
 TEST(ImageProc, ProgressRisesOnTheCallingThreadOnly) {
@@ -340,6 +403,52 @@ TEST(UndoHistory, HandledRestoreAndViewStates) {
   f.proc.Undo(true);
   EXPECT_TRUE(asked);
   EXPECT_EQ(f.bitmap.GetPixels(3, 3), (TRGB{0, 0, 0}));  // the handler kept the pixels
+}
+
+// Truncates the anonymous files this process holds in `folder`, as a failing disk would leave them.
+void truncateTemporaryFilesIn(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(entry.path(), ec).string();
+    if (!ec && target.rfind(folder.string(), 0) == 0)
+      ASSERT_EQ(::ftruncate(std::stoi(entry.path().filename().string()), 0), 0);
+  }
+}
+
+TEST(UndoHistory, AStateThatCannotBeReadBackRaisesAndChangesNothing) {
+  // A file state whose file lost its contents, and a memory state when no memory is left for
+  // the copy: Undo raises, and the image, both lists and the events stay as they were.
+  test::ScratchDir tmp;
+  const char* saved = std::getenv("TMPDIR");
+  const std::string previous = saved ? saved : "";
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  for (TIELocation location : {ieFile, ieMemory}) {
+    test::SettingsGuard guard;
+    Fixture f;
+    f.proc.SetUndoLocation(location);
+    f.proc.SetUndoLimit(2);
+    f.proc.Flip(fdHorizontal);
+    f.proc.Flip(fdVertical);
+    f.proc.Undo(true);
+    const TIEBitmap shown(f.bitmap);
+    if (location == ieFile)
+      truncateTemporaryFilesIn(tmp.path());
+    else
+      IEGlobalSettings().MaxImagePixels = 10;
+    f.events.clear();
+    EXPECT_THROW(f.proc.Undo(true), EIEException);
+    EXPECT_TRUE(samePixels(f.bitmap, shown));
+    EXPECT_EQ(f.proc.UndoCount(), 1);
+    EXPECT_EQ(f.proc.RedoCount(), 1);
+    EXPECT_EQ(f.proc.UndoCaptions(0), "Flip Horizontal");
+    EXPECT_EQ(f.proc.RedoCaptions(0), "Flip Vertical");
+    EXPECT_TRUE(f.events.empty());
+  }
+  if (saved) {
+    ::setenv("TMPDIR", previous.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 TEST(UndoHistory, CropSelCropsToTheSelectionBox) {

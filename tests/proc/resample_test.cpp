@@ -125,6 +125,23 @@ TEST(Resample, TwoPassConvolutionArithmetic) {
   for (int x = 0; x < 5; ++x) EXPECT_EQ(dst.GetPixels_ie8(x, 0), expected[x]) << x;
 }
 
+TEST(Resample, FastLinearShrinkRoundsRunEndsOfRowsToEven) {
+  // Five samples 0, 30, 60, 90, 120 to two. Columns: the run ends are nudged up, so the runs
+  // are 0..3 and 2..3 (means 45 and 75). Rows: 5 / 2 = 2.5 rounds to even, so the runs are
+  // 0..2 and 2..2 (means 30 and 60).
+  struct Case {
+    int width, height, toWidth, toHeight;
+    int first, second;
+  };
+  for (const Case c : {Case{5, 1, 2, 1, 45, 75}, Case{1, 5, 1, 2, 30, 60}}) {
+    TIEBitmap src(c.width, c.height, ie8g), dst;
+    for (int i = 0; i < 5; ++i) src.SetPixels_ie8(c.width == 5 ? i : 0, c.height == 5 ? i : 0, uint8_t(30 * i));
+    ASSERT_TRUE(ResampleTo(src, dst, c.toWidth, c.toHeight, rfFastLinear));
+    EXPECT_EQ(dst.GetPixels_ie8(0, 0), c.first) << c.width << "x" << c.height;
+    EXPECT_EQ(dst.GetPixels_ie8(c.toWidth - 1, c.toHeight - 1), c.second) << c.width << "x" << c.height;
+  }
+}
+
 TEST(Resample, VectorKernelsMatchThePlainArithmeticOnEveryInstructionSet) {
   // Integer-weighted filters must agree to the bit; the others within one level.
   for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
@@ -135,14 +152,15 @@ TEST(Resample, VectorKernelsMatchThePlainArithmeticOnEveryInstructionSet) {
         for (auto [w, h] : {std::pair{23, 9}, std::pair{160, 90}, std::pair{71, 200}}) {
           const TIEBitmap src = noiseBitmap(67, 45, format, uint32_t(f));
           const auto filter = TResampleFilter(f);
-          auto axis = [&](int from, int to) {
-            return filter == rfFastLinear ? fastLinearAxis(from, to)
+          auto axis = [&](int from, int to, FastLinearAxis which) {
+            return filter == rfFastLinear ? fastLinearAxis(from, to, which)
                    : filter == rfBilinear || filter == rfBicubic ? smoothingAxis(from, to, filter == rfBicubic)
                                                                  : convolutionAxis(from, to, filter);
           };
           TIEBitmap fast, plain;
-          resampleSeparable(src, fast, axis(67, w), axis(45, h), nullptr);
-          resampleSeparableScalar(src, plain, axis(67, w), axis(45, h), nullptr);
+          const FilterAxis x = axis(67, w, FastLinearAxis::Columns), y = axis(45, h, FastLinearAxis::Rows);
+          resampleSeparable(src, fast, x, y, nullptr);
+          resampleSeparableScalar(src, plain, x, y, nullptr);
           const int tolerance = isConvolutionFilter(filter) ? 0 : 1;
           int worst = 0;
           for (int y = 0; y < h; ++y)
