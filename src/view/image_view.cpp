@@ -6,6 +6,7 @@
 #include "platform/cursors.h"
 #include "platform/platform_metrics.h"
 #include "view/fill_value.h"
+#include "view/selection_state.h"
 
 namespace vm {
 
@@ -77,6 +78,20 @@ TImageProc& TImageView::Proc() {
     fProc->Background = fBackground;
     fProc->OnGetSelection = [this]() -> const TIEMask* {
       return fSelected && !fSelMask.IsEmpty() ? &fSelMask.mask() : nullptr;
+    };
+    fProc->OnSaveUndo = [this](void* sender, TIEUndoSource source) {
+      if (OnSaveUndo) OnSaveUndo(sender, source);
+    };
+    fProc->OnUndoRedo = [this](void* sender, bool isUndo, TIEUndoSource source, const TIEUndoData* data, int index,
+                               bool& handled) {
+      if (OnUndoRedo) OnUndoRedo(sender, isUndo, source, data, index, handled);
+    };
+    // The view keeps selection states; it has no objects or layers of its own to keep.
+    fProc->OnWriteUndoState = [this](TIEUndoSource source) {
+      return source == ieuSelection ? writeSelectionState(fVSel) : std::vector<uint8_t>{};
+    };
+    fProc->OnReadUndoState = [this](TIEUndoSource source, const std::vector<uint8_t>& data) {
+      if (source == ieuSelection) restoreSelection(data);
     };
     // An edit or a restore replaced the pixels (1): new size, scroll clamping, mask resized.
     // An undo or redo moved its states (2).

@@ -46,6 +46,10 @@ class TImageView : public TIEView {
   // The processing engine: its edits work on the view's bitmap, crop to the view's selection,
   // and update the view afterwards.
   TImageProc& Proc();
+  // Given to Proc's events of the same names: after an undo state was saved, and before one is
+  // restored (a handler may restore it itself and set bHandled).
+  TIESaveUndoEvent OnSaveUndo;
+  TIEUndoRedoEvent OnUndoRedo;
   void ImageChange(int ChangeSource = 0) override;
   // Fills the bitmap with Background, drops its alpha; Blank also makes it 1 x 1 (empty view).
   void Clear();
@@ -236,6 +240,7 @@ class TImageView : public TIEView {
   void applyGeometryInputs();
   void autoFit();
   void resizeSelectionMask();
+  void restoreSelection(const std::vector<uint8_t>& state);
   // image_view_zoom.cpp
   void applyZoom(double x, double y, bool xAxis, bool yAxis);
   void scrollTo(int64_t x, int64_t y);

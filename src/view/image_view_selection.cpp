@@ -9,6 +9,7 @@
 #include "platform/qt_color.h"
 #include "view/image_view.h"
 #include "view/selection_outline.h"
+#include "view/selection_state.h"
 
 namespace vm {
 namespace {
@@ -76,6 +77,27 @@ void TImageView::Deselect() {
   fSelectResizing = ieNone;
   fSelectionTimer.stop();
   restoreCursor();
+  fUpdateReason = ieurSelectionChanged;
+  Update();
+}
+
+// A selection kept by the undo history, laid on the image as it is now.
+void TImageView::restoreSelection(const std::vector<uint8_t>& state) {
+  const std::optional<TIEVectorizedSelection> kept = readSelectionState(state, fBitmap.Width(), fBitmap.Height());
+  if (!kept || kept->PolygonCount() == 0) {
+    Deselect();
+    return;
+  }
+  fRectSelecting = fSelectMoving = false;
+  fSelectResizing = ieNone;
+  fSelMask.Allocate(fBitmap.Width(), fBitmap.Height());
+  fVSel.Points = kept->Points;
+  fVSel.Values = kept->Values;
+  fVSel.UpdateBox();
+  fVSel.Enabled = true;
+  fVSel.Layout = TIEVectorizedSelection::LayoutRectangle;
+  fSelected = true;
+  EndSelect();
   fUpdateReason = ieurSelectionChanged;
   Update();
 }

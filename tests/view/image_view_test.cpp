@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "fake_playback.h"
+#include "image/system_colors.h"
 #include "platform/cursors.h"
 #include "qt_app.h"
 #include "render_reference.h"
@@ -431,6 +432,54 @@ TEST_F(SelectionTest, CropTakesTheSelectionAndEditsUpdateTheView) {
   view->Proc().Rotate(90);
   EXPECT_EQ(view->Geometry().imageWidth(), 300);
   EXPECT_EQ(painted(), expected(*view->IEBitmap()));
+}
+
+TEST_F(SelectionTest, FreeRotationCornersTakeTheViewBackground) {
+  // The view's background is a system colour (button face); corners come out in its RGB value,
+  // and white on a one-bit image.
+  const TRGB face = resolvedRGB(clBtnFace);
+  for (TIEPixelFormat format : {ie24RGB, ie1g}) {
+    load(test::noiseBitmap(60, 40, format));
+    view->Proc().Rotate(30);
+    const TIEBitmap& rotated = *view->IEBitmap();
+    const TRGB expected = format == ie1g ? TRGB{255, 255, 255} : face;
+    EXPECT_EQ(rotated.GetPixels(0, 0), expected);
+    EXPECT_EQ(rotated.GetPixels(rotated.Width() - 1, 0), expected);
+  }
+}
+
+TEST_F(SelectionTest, SelectionStatesComeBackAdaptedToTheImage) {
+  std::vector<TIEUndoSource> saved;
+  std::vector<bool> restores;
+  view->OnSaveUndo = [&](void*, TIEUndoSource source) { saved.push_back(source); };
+  view->OnUndoRedo = [&](void*, bool isUndo, TIEUndoSource, const TIEUndoData*, int, bool&) {
+    restores.push_back(isUndo);
+  };
+  auto box = [this] {
+    const TIERect r = view->SelectedRect();
+    return std::vector<int>{r.Left, r.Top, r.Right, r.Bottom};
+  };
+  selectDefault();
+  const std::vector<int> selected = box();
+  view->Proc().SaveUndo(ieuSelection, true);
+  view->Deselect();
+  view->Proc().Undo(true);
+  EXPECT_TRUE(view->Selected());
+  EXPECT_EQ(box(), selected);
+  view->Proc().Redo(true);
+  EXPECT_FALSE(view->Selected());
+  EXPECT_EQ(saved, (std::vector<TIEUndoSource>{ieuSelection, ieuSelection}));
+  EXPECT_EQ(restores, (std::vector<bool>{true, false}));
+
+  // Kept on a 400 x 300 image, given back to a 30 x 25 one: clipped to the image.
+  selectDefault();
+  view->Proc().SaveUndo(ieuSelection, true);
+  load(test::noiseBitmap(30, 25, ie24RGB));
+  view->Deselect();
+  view->Proc().Undo(false);
+  ASSERT_TRUE(view->Selected());
+  EXPECT_EQ(box(), (std::vector<int>{20, 20, 30, 25}));
+  EXPECT_FALSE(view->SelectionMaskOf().IsEmpty());
 }
 
 // --- playback -----------------------------------------------------------------------------

@@ -10,9 +10,38 @@
 #include "view/playback.h"
 #include "view/selection.h"
 #include "view/selection_outline.h"
+#include "view/selection_state.h"
 
 namespace vm {
 namespace {
+
+TEST(SelectionState, RoundTripsAndRefusesWhatItDidNotWrite) {
+  TIEVectorizedSelection selection;
+  selection.AddRectangle({3, 2, 30, 9}, 1);
+  selection.AddRectangle({5, 4, 8, 6}, 0);
+  const std::vector<uint8_t> state = writeSelectionState(selection);
+  const auto back = readSelectionState(state, 100, 100);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Points, selection.Points);
+  EXPECT_EQ(back->Values, selection.Values);
+
+  const auto clipped = readSelectionState(state, 6, 5);  // the second rectangle keeps 5..6 x 4..5
+  ASSERT_TRUE(clipped);
+  ASSERT_EQ(clipped->PolygonCount(), 2);
+  EXPECT_EQ(clipped->PolygonBox(0), (SelRect{3, 2, 6, 5}));
+  EXPECT_EQ(clipped->PolygonBox(1), (SelRect{5, 4, 6, 5}));
+  EXPECT_EQ(readSelectionState(state, 2, 2)->PolygonCount(), 0);  // nothing left on the image
+
+  std::vector<uint8_t> countTooLarge = state;
+  countTooLarge[4] = 0xFF;
+  std::vector<uint8_t> negativeCount = state;
+  negativeCount[7] = 0x80;
+  std::vector<uint8_t> otherMagic = state;
+  otherMagic[0] = 'X';
+  const std::vector<uint8_t> truncated(state.begin(), state.end() - 1);
+  for (const auto& bad : {countTooLarge, negativeCount, otherMagic, truncated, std::vector<uint8_t>{}})
+    EXPECT_FALSE(readSelectionState(bad, 100, 100));
+}
 
 TEST(SelectionMask, BoxFollowsAddedAndCutRectangles) {
   SelectionMask mask;
