@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "image/exception.h"
+#include "image/system_colors.h"
 #include "io/file_types.h"
 #include "io/format_detect.h"
 #include "io/safe_file_writer.h"
@@ -60,9 +61,15 @@ void TImageIO::finish() {
 bool TImageIO::loadWith(const TIEFileFormatInfo& format, TIEStream& stream, bool preview, TIEBitmap& target) {
   fAborting = false;
   fParams.ResetInfo();
+  const bool viewBackground = format.FileType == ioPNG && !preview && AttachedView.Background;
+  const TRGB presetBackground = viewBackground ? resolvedRGB(AttachedView.Background()) : TRGB{};
+  if (viewBackground) fParams.PNG_Background = presetBackground;
   if (!preview) target.RemoveAlphaChannel(false);
   TProgressRec progress = progressRecord();
   format.ReadFunction(stream, target, fParams, progress, preview);
+  // A file without a background chunk leaves the view's colour as it was.
+  if (viewBackground && AttachedView.SetBackground && fParams.PNG_Background != presetBackground)
+    AttachedView.SetBackground(rgbToColor(fParams.PNG_Background));
   const int defaultDpiX = IEGlobalSettings().DefaultDPIX, defaultDpiY = IEGlobalSettings().DefaultDPIY;
   if (fParams.DpiX() < 2) fParams.SetDpiX(defaultDpiX);
   if (fParams.DpiY() < 2) fParams.SetDpiY(defaultDpiY);

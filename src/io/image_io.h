@@ -38,6 +38,13 @@ class TImageIO {
   TNotifyEvent OnFinishWork;
   // Raised after a load that reached a reader, for the attached view to refresh itself.
   TNotifyEvent OnImageLoaded;
+  // The view the engine belongs to, where it has one. A PNG load presets the file's background
+  // (PNG_Background) with the view's background colour and gives the view the background a
+  // file names.
+  struct TIEAttachedView {
+    std::function<TColor()> Background;
+    std::function<void(TColor)> SetBackground;
+  } AttachedView;
 
   // Loading ---------------------------------------------------------------------------------
   // With a given code; 0 finds the code from the content.

@@ -59,6 +59,8 @@ TImageIO& TImageView::IO() {
     fIO->OnFinishWork = fOnFinishWork;
     fIO->Params().SetDpiX(fDpiX);
     fIO->Params().SetDpiY(fDpiY);
+    fIO->AttachedView.Background = [this] { return fBackground; };
+    fIO->AttachedView.SetBackground = [this](TColor c) { SetBackground(c); };
     // A load keeps the zoom and the scroll position; the update clamps it to the new image.
     fIO->OnImageLoaded = [this](void*) {
       fileLoaded();

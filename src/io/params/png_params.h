@@ -26,12 +26,13 @@ struct PNGParamGroup {
 
   void defaultsPNG() {
     PNG_Interlaced = false;
-    PNG_Background = TRGB{0, 0, 0};
     PNG_Filter = ioPNG_FILTER_NONE;
     PNG_Compression = 5;
     resetInfoPNG();
   }
+  // What a load describes: no file's background survives into the next one.
   void resetInfoPNG() {
+    PNG_Background = TRGB{0, 0, 0};
     PNG_TextKeys.clear();
     PNG_TextValues.clear();
   }

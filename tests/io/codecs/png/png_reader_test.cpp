@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "image/system_colors.h"
 #include "io/file_types.h"
 #include "io/image_io.h"
 #include "png_builder.h"
@@ -106,10 +107,48 @@ TEST(PngReader, BackgroundChunkInEachColourType) {
       {"no chunk keeps the preset", ihdr(1, 1, 8, 0), {}, {0}, TRGB{1, 2, 3}},
   };
   for (const Case& c : cases) {
-    auto l = load(pngFile(c.header, c.chunks, zlibCompress(unfiltered({c.row}))), [](TIOParams& p) { p.PNG_Background = TRGB{1, 2, 3}; });
-    ASSERT_TRUE(l->ok) << c.what << ": " << l->io.LastError();
-    EXPECT_EQ(l->io.Params().PNG_Background, c.expected) << c.what;
+    // The view's background presets the field.
+    TIEBitmap bitmap;
+    TImageIO io(&bitmap);
+    io.AttachedView.Background = [] { return rgbToColor(TRGB{1, 2, 3}); };
+    TIEMemoryStream stream(pngFile(c.header, c.chunks, zlibCompress(unfiltered({c.row}))));
+    ASSERT_TRUE(io.LoadFromStream(stream, ioPNG)) << c.what << ": " << io.LastError();
+    EXPECT_EQ(io.Params().PNG_Background, c.expected) << c.what;
   }
+}
+
+TEST(PngReader, BackgroundComesFromTheViewAndGoesBackToIt) {
+  // A view's background (a system colour here) presets PNG_Background; a file with a background
+  // chunk gives the view its colour, one without leaves the view alone; a load of another
+  // format resets the field, so no earlier file's background is saved into the next PNG.
+  TIEBitmap bitmap;
+  TImageIO io(&bitmap);
+  TColor viewBackground = clBtnFace;
+  io.AttachedView.Background = [&] { return viewBackground; };
+  io.AttachedView.SetBackground = [&](TColor c) { viewBackground = c; };
+  auto loadPng = [&](const std::vector<PngChunk>& chunks) {
+    TIEMemoryStream stream(pngFile(ihdr(1, 1, 8, 0), chunks, zlibCompress(unfiltered({{0}}))));
+    ASSERT_TRUE(io.LoadFromStream(stream, ioPNG)) << io.LastError();
+  };
+
+  loadPng({});
+  EXPECT_EQ(io.Params().PNG_Background, resolvedRGB(clBtnFace));
+  EXPECT_EQ(viewBackground, clBtnFace);
+
+  loadPng({{"bKGD", {0, 77}}});
+  EXPECT_EQ(viewBackground, makeColor(77, 77, 77));
+  TIEMemoryStream saved;
+  io.Params().SamplesPerPixel = 3;  // truecolour, whose background chunk holds the colour itself
+  ASSERT_TRUE(io.SaveToStream(saved, ioPNG));
+  saved.Seek(0);
+  TIEBitmap readBack;
+  TImageIO reader(&readBack);
+  ASSERT_TRUE(reader.LoadFromStream(saved, ioPNG));
+  EXPECT_EQ(reader.Params().PNG_Background, (TRGB{77, 77, 77}));
+
+  TIEMemoryStream pgm(std::vector<uint8_t>{'P', '5', ' ', '1', ' ', '1', ' ', '2', '5', '5', '\n', 9});
+  ASSERT_TRUE(io.LoadFromStream(pgm, ioPXM)) << io.LastError();
+  EXPECT_EQ(io.Params().PNG_Background, (TRGB{0, 0, 0}));
 }
 
 TEST(PngReader, TextChunksBeforeAndAfterTheImageAsUtf8) {
