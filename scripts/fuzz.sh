@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for SECONDS each, seeded from the shared corpora and tests/data.
+# Runs every fuzz target for SECONDS each, seeded from the files in tests/data (corpora included).
 # Crashes and hangs land in build/fuzz/findings/; copy each into tests/data/regress/.
 set -euo pipefail
 build=${1:-build/fuzz}
@@ -13,7 +13,7 @@ while read -r fuzzer extensions; do
   corpus="$build/corpus/$fuzzer"
   mkdir -p "$corpus"
   for ext in $extensions; do
-    find "$root/../shared/corpus" "$root/tests/data" -type f -iname "*.$ext" -exec cp -n {} "$corpus/" \; 2>/dev/null || true
+    find "$root/tests/data" -type f -iname "*.$ext" -exec cp -n {} "$corpus/" \; 2>/dev/null || true
   done
   echo "== $fuzzer ($seconds s)"
   if ! "$build/fuzz/$fuzzer" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -65,7 +65,7 @@ std::filesystem::path sourceDir() {
   return dir ? dir : VM_DEFAULT_SOURCE_DIR;
 }
 
-std::filesystem::path corpusDir() { return sourceDir() / ".." / "shared" / "corpus"; }
+std::filesystem::path corpusDir() { return sourceDir() / "tests" / "data" / "corpus"; }
 
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
   std::ifstream f(path, std::ios::binary);

@@ -34,7 +34,7 @@ CommandResult run(const std::vector<std::string>& argv);
 std::string cliPath();
 // The project's source folder (for resources and tests/data).
 std::filesystem::path sourceDir();
-// The shared conformance corpora.
+// The conformance corpora: public test suites kept in tests/data/corpus.
 std::filesystem::path corpusDir();
 
 std::vector<uint8_t> readFile(const std::filesystem::path& path);

@@ -1,9 +1,8 @@
-// Every PngSuite file decodes to its reference (a flat r, g, b, a array; 16-bit files against
+// Every PngSuite file decodes to its reference (an r, g, b, a PAM image; 16-bit files against
 // their 8-bit reduction within one level), in the default layout and in the native one, and
 // every corrupt "x" file is refused.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,48 +15,68 @@ namespace {
 
 std::filesystem::path suiteDir() { return corpusDir() / "pngsuite"; }
 
-std::vector<int> readReference(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::vector<int> values;
-  std::string token;
-  char c;
-  while (in.get(c)) {
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      token += c;
-    } else if (!token.empty()) {
-      values.push_back(std::stoi(token));
-      token.clear();
-    }
+// A reference image: r, g, b, a samples row by row from the top, up to `maxval` each.
+struct Reference {
+  int width = 0, height = 0, maxval = 0;
+  std::vector<int> rgba;
+};
+
+// Reads a PAM file of RGB_ALPHA tuples, 8 or 16 bits a sample; empty when it is anything else.
+Reference readReference(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic, key, tupleType;
+  Reference ref;
+  int depth = 0;
+  in >> magic;
+  while (magic == "P7" && in >> key && key != "ENDHDR") {
+    if (key == "WIDTH") in >> ref.width;
+    else if (key == "HEIGHT") in >> ref.height;
+    else if (key == "DEPTH") in >> depth;
+    else if (key == "MAXVAL") in >> ref.maxval;
+    else if (key == "TUPLTYPE") in >> tupleType;
   }
-  return values;
+  if (key != "ENDHDR" || in.get() != '\n' || depth != 4 || tupleType != "RGB_ALPHA" || (ref.maxval != 255 && ref.maxval != 65535) ||
+      ref.width <= 0 || ref.height <= 0)
+    return {};
+  const int bytesPerSample = ref.maxval > 255 ? 2 : 1;
+  ref.rgba.resize(size_t(ref.width) * ref.height * 4);
+  for (int& v : ref.rgba) {
+    v = 0;
+    for (int b = 0; b < bytesPerSample; ++b) v = v << 8 | in.get();
+  }
+  if (!in) return {};
+  return ref;
 }
 
-// The 8-bit reference of a file: its own JSON, or for 16-bit files the 8-bit reduction (made
-// here from the 16-bit values where the suite has none).
-std::vector<int> reference8(const std::string& name) {
-  const auto json = suiteDir() / "json";
-  if (!name.ends_with("16")) return readReference(json / (name + ".json"));
-  if (std::filesystem::exists(json / (name + "_to8.json"))) return readReference(json / (name + "_to8.json"));
-  std::vector<int> values = readReference(json / (name + ".json"));
-  for (int& v : values) v >>= 8;
-  return values;
+// The 8-bit reference of a file: its own, or for 16-bit files the suite's 8-bit reduction
+// (made here from the 16-bit values where the suite has none).
+Reference reference8(const std::string& name) {
+  const auto folder = suiteDir() / "reference";
+  const auto reduced = folder / (name + "_to8.pam");
+  Reference ref = readReference(std::filesystem::exists(reduced) ? reduced : folder / (name + ".pam"));
+  if (ref.maxval == 65535) {
+    for (int& v : ref.rgba) v >>= 8;
+    ref.maxval = 255;
+  }
+  return ref;
 }
 
 // Compares a decoded bitmap (colour through GetPixels, alpha from the plane or 255) with an
-// r, g, b, a reference; returns the first difference beyond the tolerance.
-std::string compare(const TIEBitmap& bitmap, const std::vector<int>& rgba, int tolerance) {
-  if (rgba.size() != size_t(bitmap.Width()) * bitmap.Height() * 4) return "reference size " + std::to_string(rgba.size());
+// 8-bit r, g, b, a reference; returns the first difference beyond the tolerance.
+std::string compare(const TIEBitmap& bitmap, const Reference& ref, int tolerance) {
+  if (ref.maxval != 255 || ref.width != bitmap.Width() || ref.height != bitmap.Height())
+    return "reference of " + std::to_string(ref.width) + " x " + std::to_string(ref.height) + ", maxval " + std::to_string(ref.maxval);
   const TIEBitmap* alpha = bitmap.AlphaChannelOpt();
   for (int y = 0; y < bitmap.Height(); ++y)
     for (int x = 0; x < bitmap.Width(); ++x) {
       const TRGB c = bitmap.GetPixels(x, y);
       const int a = alpha ? alpha->GetPixels_ie8(x, y) : 255;
-      const int* ref = &rgba[(size_t(y) * bitmap.Width() + x) * 4];
+      const int* expected = &ref.rgba[(size_t(y) * bitmap.Width() + x) * 4];
       const int got[4] = {c.r, c.g, c.b, a};
       for (int k = 0; k < 4; ++k)
-        if (std::abs(got[k] - ref[k]) > tolerance) {
+        if (std::abs(got[k] - expected[k]) > tolerance) {
           std::ostringstream why;
-          why << "pixel " << x << "," << y << " channel " << k << ": " << got[k] << " instead of " << ref[k];
+          why << "pixel " << x << "," << y << " channel " << k << ": " << got[k] << " instead of " << expected[k];
           return why.str();
         }
     }
