@@ -48,7 +48,7 @@ QTransform xform(RecordReader& in) {
 class EmfPlayer {
  public:
   EmfPlayer(const MetafileHeader& header, QPainter& painter, int width, int height)
-      : gdi_(painter, deviceToTarget(header, width, height), header.pixelsPerMm) {
+      : gdi_(painter, frameToTarget(header, width, height), header.pixelsPerMm) {
     gdi_.setObjectCount(header.objectCount);
   }
 
@@ -188,12 +188,6 @@ class EmfPlayer {
   }
 
  private:
-  static QTransform deviceToTarget(const MetafileHeader& h, int width, int height) {
-    const double w = h.right - h.left, hh = h.bottom - h.top;
-    const double sx = w != 0 ? width / w : 1, sy = hh != 0 ? height / hh : 1;
-    return QTransform::fromTranslate(-h.left, -h.top) * QTransform::fromScale(sx, sy);
-  }
-
   void poly(uint32_t type, RecordReader& in) {
     in.bytes(16);  // bounds
     const bool wide = type < kPolyBezier16;

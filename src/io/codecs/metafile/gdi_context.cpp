@@ -85,7 +85,17 @@ GdiFont readLogFont(RecordReader& in, bool wide) {
 }
 
 GdiContext::GdiContext(QPainter& painter, const QTransform& deviceToTarget, double devicePixelsPerMm)
-    : painter_(painter), deviceToTarget_(deviceToTarget), pixelsPerMm_(devicePixelsPerMm > 0 ? devicePixelsPerMm : 96 / 25.4) {}
+    : painter_(&painter), deviceToTarget_(deviceToTarget), pixelsPerMm_(devicePixelsPerMm > 0 ? devicePixelsPerMm : 96 / 25.4) {}
+
+GdiContext::GdiContext(double devicePixelsPerMm)
+    : painter_(nullptr), pixelsPerMm_(devicePixelsPerMm > 0 ? devicePixelsPerMm : 96 / 25.4) {}
+
+QPainter* GdiContext::paintOrNote(const QRectF& target) {
+  if (painter_) return painter_;
+  if (target.isEmpty() || !std::isfinite(target.width()) || !std::isfinite(target.height())) return nullptr;
+  drawn_ = drawn_ ? drawn_->united(target) : target;
+  return nullptr;
+}
 
 // Window to viewport, by mapping mode; the fixed modes have y growing upwards.
 QTransform GdiContext::pageTransform() const {
@@ -173,12 +183,14 @@ void GdiContext::restoreDC(int n) {
 }
 
 void GdiContext::applyClip() {
-  painter_.resetTransform();
-  if (dc_.clip) painter_.setClipPath(*dc_.clip);
-  else painter_.setClipping(false);
+  if (!painter_) return;
+  painter_->resetTransform();
+  if (dc_.clip) painter_->setClipPath(*dc_.clip);
+  else painter_->setClipping(false);
 }
 
 void GdiContext::intersectClip(const QRectF& logical) {
+  if (!painter_) return;
   QPainterPath rect;
   rect.addRect(logical.normalized());
   const QPainterPath target = toTarget(rect);
@@ -187,16 +199,18 @@ void GdiContext::intersectClip(const QRectF& logical) {
 }
 
 void GdiContext::excludeClip(const QRectF& logical) {
+  if (!painter_) return;
   QPainterPath rect;
   rect.addRect(logical.normalized());
   QPainterPath all;
-  all.addRect(painter_.viewport());
+  all.addRect(painter_->viewport());
   dc_.clip = (dc_.clip ? *dc_.clip : all).subtracted(toTarget(rect));
   applyClip();
 }
 
 // mode: RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5.
 void GdiContext::setDeviceClip(const std::optional<QPainterPath>& device, int mode) {
+  if (!painter_) return;
   if (!device) {
     if (mode == 5) dc_.clip.reset();
     applyClip();
@@ -204,7 +218,7 @@ void GdiContext::setDeviceClip(const std::optional<QPainterPath>& device, int mo
   }
   const QPainterPath region = deviceToTarget_.map(*device);
   QPainterPath all;
-  all.addRect(painter_.viewport());
+  all.addRect(painter_->viewport());
   const QPainterPath current = dc_.clip ? *dc_.clip : all;
   switch (mode) {
     case 1: dc_.clip = current.intersected(region); break;
@@ -249,9 +263,28 @@ void GdiContext::drawPath(const QPainterPath& path, bool fill, bool stroke) {
   }
   QPainterPath shape = path;
   shape.setFillRule(dc_.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
-  painter_.setTransform(logicalToTarget());
-  if (fill) painter_.fillPath(shape, qtBrush());
-  if (stroke) painter_.strokePath(shape, qtPen());
+  const QTransform toTarget = logicalToTarget();
+  const QBrush brush = qtBrush();
+  const QPen pen = qtPen();
+  if (fill && brush.style() != Qt::NoBrush) {
+    if (QPainter* p = paintOrNote(toTarget.map(shape).boundingRect())) {
+      p->setTransform(toTarget);
+      p->fillPath(shape, brush);
+    }
+  }
+  if (stroke && pen.style() != Qt::NoPen) {
+    if (QPainter* p = paintOrNote(strokeBounds(shape, toTarget))) {
+      p->setTransform(toTarget);
+      p->strokePath(shape, pen);
+    }
+  }
+}
+
+// The shape's bounds widened by half the pen on each side (a cosmetic pen is one pixel wide).
+QRectF GdiContext::strokeBounds(const QPainterPath& shape, const QTransform& toTarget) const {
+  const double scale = std::max(std::hypot(toTarget.m11(), toTarget.m12()), std::hypot(toTarget.m21(), toTarget.m22()));
+  const double half = dc_.pen.width > 0 ? dc_.pen.width * scale / 2 : 0.5;
+  return toTarget.map(shape).boundingRect().adjusted(-half, -half, half, half);
 }
 
 void GdiContext::moveTo(QPointF p) {
@@ -389,27 +422,33 @@ void GdiContext::blit(const QImage& image, const QRectF& source, const QRectF& d
                                      QTransform::fromScale(destination.width() / source.width(),
                                                            destination.height() / source.height()) *
                                      QTransform::fromTranslate(destination.x(), destination.y());
-  painter_.setTransform(sourceToLogical * logicalToTarget());
-  painter_.setCompositionMode(sourceMode(rop));
-  painter_.drawImage(part.topLeft(), image, part);
-  painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const QTransform toTarget = sourceToLogical * logicalToTarget();
+  QPainter* p = paintOrNote(toTarget.mapRect(part));
+  if (!p) return;
+  p->setTransform(toTarget);
+  p->setCompositionMode(sourceMode(rop));
+  p->drawImage(part.topLeft(), image, part);
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void GdiContext::patternBlit(const QRectF& destination, uint32_t rop) {
   if (rop == kDestination) return;
   QPainterPath shape;
   shape.addRect(destination.normalized());
-  painter_.setTransform(logicalToTarget());
+  const QTransform toTarget = logicalToTarget();
+  QPainter* p = paintOrNote(toTarget.map(shape).boundingRect());
+  if (!p) return;
+  p->setTransform(toTarget);
   switch (rop) {
-    case kBlackness: painter_.fillPath(shape, Qt::black); break;
-    case kWhiteness: painter_.fillPath(shape, Qt::white); break;
+    case kBlackness: p->fillPath(shape, Qt::black); break;
+    case kWhiteness: p->fillPath(shape, Qt::white); break;
     case kDstInvert:
     case kPatInvert:
-      painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-      painter_.fillPath(shape, rop == kDstInvert ? QBrush(Qt::white) : qtBrush());
-      painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      p->fillPath(shape, rop == kDstInvert ? QBrush(Qt::white) : qtBrush());
+      p->setCompositionMode(QPainter::CompositionMode_SourceOver);
       break;
-    default: painter_.fillPath(shape, qtBrush()); break;
+    default: p->fillPath(shape, qtBrush()); break;
   }
 }
 
@@ -417,8 +456,10 @@ void GdiContext::patternBlit(const QRectF& destination, uint32_t rop) {
 void GdiContext::text(QPointF reference, const QString& text, const QRectF* opaqueBox) {
   const QTransform toTarget = logicalToTarget();
   if (opaqueBox) {
-    painter_.setTransform(toTarget);
-    painter_.fillRect(opaqueBox->normalized(), dc_.backgroundColor);
+    if (QPainter* p = paintOrNote(toTarget.mapRect(opaqueBox->normalized()))) {
+      p->setTransform(toTarget);
+      p->fillRect(opaqueBox->normalized(), dc_.backgroundColor);
+    }
   }
   if (text.isEmpty()) return;
   const double scale = std::sqrt(std::fabs(toTarget.m12() * toTarget.m21() - toTarget.m11() * toTarget.m22()));
@@ -435,14 +476,17 @@ void GdiContext::text(QPointF reference, const QString& text, const QRectF* opaq
   const int horizontal = dc_.textAlign & 6, vertical = dc_.textAlign & 24;
   const double dx = horizontal == 6 ? -width / 2 : horizontal == 2 ? -width : 0;
   const double dy = vertical == 24 ? 0 : vertical == 8 ? -metrics.descent() : metrics.ascent();
-  painter_.setTransform(QTransform::fromTranslate(toTarget.map(reference).x(), toTarget.map(reference).y()));
-  painter_.rotate(-dc_.font.escapement / 10);
-  painter_.setFont(font);
-  if (dc_.opaqueBackground && !opaqueBox)
-    painter_.fillRect(QRectF(dx, dy - metrics.ascent(), width, metrics.height()), dc_.backgroundColor);
-  painter_.setPen(dc_.textColor);
-  painter_.drawText(QPointF(dx, dy), text);
+  const QPointF at = toTarget.map(reference);
+  const QTransform placed = QTransform().translate(at.x(), at.y()).rotate(-dc_.font.escapement / 10);
+  const QRectF cell(dx, dy - metrics.ascent(), width, metrics.height());
   if (dc_.textAlign & 1) dc_.position = reference;  // TA_UPDATECP: the caller moves it
+  QPainter* p = paintOrNote(placed.mapRect(cell));
+  if (!p) return;
+  p->setTransform(placed);
+  p->setFont(font);
+  if (dc_.opaqueBackground && !opaqueBox) p->fillRect(cell, dc_.backgroundColor);
+  p->setPen(dc_.textColor);
+  p->drawText(QPointF(dx, dy), text);
 }
 
 // --- paths ---------------------------------------------------------------------------------

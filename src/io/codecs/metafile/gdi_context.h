@@ -6,6 +6,10 @@
 // Coordinates go logical -> world transform -> window/viewport mapping -> reference device ->
 // the target raster. Clipping is kept in target pixels. Text is drawn upright in target
 // pixels at the mapped reference point, as GDI does whatever the axes' directions.
+//
+// A context without a painter draws nothing: it measures the extent of what the records draw
+// on the reference device (shapes whole, before clipping), so that a picture can be framed
+// before it is drawn.
 #pragma once
 
 #include <optional>
@@ -87,8 +91,12 @@ class GdiContext {
  public:
   // deviceToTarget maps the reference device's pixels to the target raster.
   GdiContext(QPainter& painter, const QTransform& deviceToTarget, double devicePixelsPerMm);
+  // Measures instead of drawing; the target is the reference device itself, unbounded.
+  explicit GdiContext(double devicePixelsPerMm);
 
   DcState& dc() { return dc_; }
+  // The extent of what the shapes drew so far, in target pixels (measuring only); none: nothing.
+  const std::optional<QRectF>& drawnBounds() const { return drawn_; }
   QTransform logicalToTarget() const;
 
   // Object table. WMF records create into the lowest free slot; EMF records name the slot.
@@ -103,7 +111,8 @@ class GdiContext {
   void saveDC();
   void restoreDC(int n);
 
-  // Clipping, in logical units (rectangles) or reference-device pixels (regions).
+  // Clipping, in logical units (rectangles) or reference-device pixels (regions); none when
+  // measuring, which takes the shapes whole.
   void intersectClip(const QRectF& logical);
   void excludeClip(const QRectF& logical);
   void setDeviceClip(const std::optional<QPainterPath>& device, int mode);
@@ -143,12 +152,16 @@ class GdiContext {
 
  private:
   QTransform pageTransform() const;
+  // The painter, or none when measuring: then the rectangle (target pixels) is noted as drawn.
+  QPainter* paintOrNote(const QRectF& target);
+  QRectF strokeBounds(const QPainterPath& shape, const QTransform& toTarget) const;
   QPen qtPen() const;
   QBrush qtBrush() const;
   void applyClip();
   QPainterPath toTarget(const QPainterPath& logical) const { return logicalToTarget().map(logical); }
 
-  QPainter& painter_;
+  QPainter* painter_;  // none: measuring
+  std::optional<QRectF> drawn_;
   QTransform deviceToTarget_;
   double pixelsPerMm_;
   DcState dc_;

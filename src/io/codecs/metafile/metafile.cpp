@@ -38,7 +38,8 @@ bool wmfHeaderAt(RecordReader in, size_t at, MetafileHeader& header) {
   return in.ok() && (type == 1 || type == 2) && words == 9;
 }
 
-// A WMF without a bounding box: its window from the first records that set it.
+// A WMF without a bounding box: its window from the first records that set it, one pixel per
+// unit.
 void wmfWindowFromRecords(std::span<const uint8_t> data, MetafileHeader& header) {
   RecordReader in(data, header.recordsStart);
   bool haveExtent = false;
@@ -50,19 +51,33 @@ void wmfWindowFromRecords(std::span<const uint8_t> data, MetafileHeader& header)
     if (function == kWmfSetWindowOrg || function == kWmfSetWindowExt) {
       const int y = in.i16(), x = in.i16();
       if (function == kWmfSetWindowOrg) {
-        header.left = x;
-        header.top = y;
+        header.windowLeft = x;
+        header.windowTop = y;
       } else {
-        header.right = header.left + x;
-        header.bottom = header.top + y;
+        header.windowRight = header.windowLeft + x;
+        header.windowBottom = header.windowTop + y;
         haveExtent = true;
       }
     }
     in.seek(start + size_t(bytes));
   }
-  if (!haveExtent) header.right = header.left, header.bottom = header.top;
-  header.width = pixelSize(header.right - header.left);
-  header.height = pixelSize(header.bottom - header.top);
+  if (!haveExtent) header.windowRight = header.windowLeft, header.windowBottom = header.windowTop;
+  header.deviceWidth = std::fabs(header.windowRight - header.windowLeft);
+  header.deviceHeight = std::fabs(header.windowBottom - header.windowTop);
+}
+
+// The frame: the window on the reference device, unless the records draw beyond it (by more
+// than the pixel a smoothed edge may spill); then what they draw.
+void frameWmf(std::span<const uint8_t> data, MetafileHeader& header) {
+  QRectF frame(0, 0, header.deviceWidth, header.deviceHeight);
+  const auto drawn = measureWmf(data, header);
+  if (drawn && !frame.adjusted(-1, -1, 1, 1).contains(*drawn)) frame = *drawn;
+  header.left = frame.left();
+  header.top = frame.top();
+  header.right = frame.right();
+  header.bottom = frame.bottom();
+  header.width = pixelSize(frame.width());
+  header.height = pixelSize(frame.height());
 }
 
 bool parseWmf(std::span<const uint8_t> data, MetafileHeader& header) {
@@ -73,18 +88,19 @@ bool parseWmf(std::span<const uint8_t> data, MetafileHeader& header) {
     const uint16_t unitsPerInch = in.u16();
     if (!wmfHeaderAt(in, 22, header)) return false;
     header.type = MetafileType::PlaceableWmf;
-    header.left = left;
-    header.top = top;
-    header.right = right;
-    header.bottom = bottom;
+    header.windowLeft = left;
+    header.windowTop = top;
+    header.windowRight = right;
+    header.windowBottom = bottom;
     const double inch = unitsPerInch ? unitsPerInch : 1440;
-    header.width = pixelSize((double(right) - left) * 96 / inch);
-    header.height = pixelSize((double(bottom) - top) * 96 / inch);
-    return true;
+    header.deviceWidth = std::fabs((double(right) - left) * 96 / inch);
+    header.deviceHeight = std::fabs((double(bottom) - top) * 96 / inch);
+  } else {
+    if (!wmfHeaderAt(in, 0, header)) return false;
+    header.type = MetafileType::Wmf;
+    wmfWindowFromRecords(data, header);
   }
-  if (!wmfHeaderAt(in, 0, header)) return false;
-  header.type = MetafileType::Wmf;
-  wmfWindowFromRecords(data, header);
+  frameWmf(data, header);
   return true;
 }
 

@@ -4,8 +4,11 @@
 //
 // Sizes: a placeable WMF's bounding box at its units per inch, shown at 96 pixels per inch; a
 // WMF without one, its window extent; an EMF's frame (hundredths of a millimetre) at the
-// resolution of its reference device, or its bounds when the frame is unusable. All size
-// arithmetic is 64-bit, and a size beyond the integer range counts as the largest int.
+// resolution of its reference device, or its bounds when the frame is unusable. A WMF whose
+// records draw beyond that window is framed by what they draw instead, at the same scale (a
+// page-sized window with the shapes placed past its edges shows the whole drawing). All size
+// arithmetic is 64-bit or floating, and a size beyond the integer range counts as the largest
+// int.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +29,15 @@ struct MetafileHeader {
   MetafileType type = MetafileType::None;
   int width = 0;   // pixels
   int height = 0;
-  // The rectangle the drawing fills: logical units (WMF) or reference-device pixels (EMF).
+  // The part of the reference device the picture shows, in its pixels: the EMF's frame; the
+  // WMF's window, or what its records draw where that leaves the window.
   double left = 0, top = 0, right = 0, bottom = 0;
-  double pixelsPerMm = 96 / 25.4;  // the reference device's resolution (EMF)
+  double pixelsPerMm = 96 / 25.4;  // the reference device's resolution
+  // WMF: the window (logical units; the placeable bounding box, or the window the first records
+  // set) and the reference device it maps onto, from (0, 0) to (deviceWidth, deviceHeight) —
+  // the bounding box at 96 pixels per inch, or one pixel per unit without one.
+  double windowLeft = 0, windowTop = 0, windowRight = 0, windowBottom = 0;
+  double deviceWidth = 0, deviceHeight = 0;
   size_t recordsStart = 0;         // the first record after the header
   uint32_t objectCount = 0;        // size of the object table the header asks for
 };

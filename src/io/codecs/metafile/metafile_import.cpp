@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include "image/checked_size.h"
 #include "image/global_settings.h"
+#include "io/codecs/metafile/gui_application.h"
 #include "io/codecs/metafile/metafile.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
@@ -17,16 +17,6 @@ namespace vm {
 namespace {
 
 constexpr TColor kDefaultBackground = 0xFFFFFF;
-
-void ensureGuiApplication() {
-  if (QGuiApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "vuemark";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
-  (void)application;
-}
 
 QRgb qtColor(TColor c) { return qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
 

@@ -1,10 +1,12 @@
 // Plays the records of a Windows metafile. Each record is its size in 16-bit words, a function
 // number and the parameters, most of them in reverse order (y before x, bottom before top).
-// The window (the placeable bounding box, or the window the records set) maps onto the target.
+// The window (the placeable bounding box, or the window the records set) maps onto the
+// reference device, whose frame maps onto the target.
 #include <QPainter>
 
 #include "io/codecs/metafile/dib_image.h"
 #include "io/codecs/metafile/gdi_context.h"
+#include "io/codecs/metafile/gui_application.h"
 #include "io/codecs/metafile/metafile_player.h"
 #include "io/codecs/metafile/record_reader.h"
 
@@ -66,15 +68,13 @@ QPointF reversedPoint(RecordReader& in) {
 class WmfPlayer {
  public:
   WmfPlayer(const MetafileHeader& header, QPainter& painter, int width, int height)
-      : gdi_(painter, QTransform(), 96 / 25.4) {
-    // The window maps onto the target; the records may move the window but not the viewport.
-    auto& dc = gdi_.dc();
-    dc.mapMode = MM_ANISOTROPIC;
-    dc.viewportExt = QPointF(width, height);
-    dc.windowOrg = QPointF(header.left, header.top);
-    dc.windowExt = QPointF(header.right - header.left, header.bottom - header.top);
-    gdi_.setObjectCount(header.objectCount);
+      : gdi_(painter, frameToTarget(header, width, height), kPixelsPerMm) {
+    start(header);
   }
+  // A player that measures what the records draw.
+  explicit WmfPlayer(const MetafileHeader& header) : gdi_(kPixelsPerMm) { start(header); }
+
+  const GdiContext& gdi() const { return gdi_; }
 
   // Plays one record (the reader starts at its parameters); false ends the drawing.
   bool play(uint16_t function, RecordReader& in) {
@@ -151,6 +151,19 @@ class WmfPlayer {
   }
 
  private:
+  static constexpr double kPixelsPerMm = 96 / 25.4;
+
+  // The window maps onto the reference device; the records may move the window but not the
+  // viewport.
+  void start(const MetafileHeader& header) {
+    auto& dc = gdi_.dc();
+    dc.mapMode = MM_ANISOTROPIC;
+    dc.viewportExt = QPointF(header.deviceWidth, header.deviceHeight);
+    dc.windowOrg = QPointF(header.windowLeft, header.windowTop);
+    dc.windowExt = QPointF(header.windowRight - header.windowLeft, header.windowBottom - header.windowTop);
+    gdi_.setObjectCount(header.objectCount);
+  }
+
   void polyPolygon(RecordReader& in) {
     const uint16_t polygonCount = in.u16();
     if (!in.fits(polygonCount, 2)) return;
@@ -227,10 +240,8 @@ class WmfPlayer {
   GdiContext gdi_;
 };
 
-}  // namespace
-
-void playWmf(std::span<const uint8_t> data, const MetafileHeader& header, QPainter& painter, int width, int height) {
-  WmfPlayer player(header, painter, width, height);
+// Plays the records until the end record, or one that is damaged.
+void playRecords(std::span<const uint8_t> data, const MetafileHeader& header, WmfPlayer& player) {
   size_t at = header.recordsStart;
   while (at + 6 <= data.size()) {
     RecordReader record(data, at);
@@ -242,6 +253,20 @@ void playWmf(std::span<const uint8_t> data, const MetafileHeader& header, QPaint
     if (!player.play(function, params)) return;
     at += size_t(bytes);
   }
+}
+
+}  // namespace
+
+void playWmf(std::span<const uint8_t> data, const MetafileHeader& header, QPainter& painter, int width, int height) {
+  WmfPlayer player(header, painter, width, height);
+  playRecords(data, header, player);
+}
+
+std::optional<QRectF> measureWmf(std::span<const uint8_t> data, const MetafileHeader& header) {
+  ensureGuiApplication();  // text is measured with the font database
+  WmfPlayer player(header);
+  playRecords(data, header, player);
+  return player.gdi().drawnBounds();
 }
 
 }  // namespace vm

@@ -195,6 +195,100 @@ TEST_F(Metafile, PlaceableWmfRecords) {
   EXPECT_EQ(alphaAt(*r.bitmap, 61, 41), 0);
 }
 
+// A WMF's picture is its window at the header's size while the records draw inside it, and
+// what they draw, at the same scale, once they draw beyond it (as the platform's renderer and
+// libwmf frame such files): shapes count whole, even where a clip rectangle cuts them.
+TEST_F(Metafile, WmfPicturesFrameWhatTheRecordsDraw) {
+  const auto red = colorRef(255, 0, 0);
+  const auto redShapes = [&](WmfBuilder w) -> WmfBuilder { return w.brush(red).pen(5, 0, 0).select(0).select(1); };
+  const auto withoutPlaceableHeader = [](std::vector<uint8_t> bytes) {
+    bytes.erase(bytes.begin(), bytes.begin() + 22);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    int width, height;
+    std::vector<std::pair<int, int>> drawn, empty;  // raster pixels
+  };
+  const Case cases[] = {
+      {"inside the window", redShapes(WmfBuilder(100, 80)).rectangle(20, 20, 60, 50).bytes(), 100, 80,
+       {{40, 35}}, {{5, 5}, {90, 70}}},
+      {"an outline on the window's edges",
+       WmfBuilder(100, 80).brush(red).pen(0, 1, 0).select(0).select(1).rectangle(0, 0, 100, 80).bytes(), 100, 80,
+       {{50, 40}}, {}},
+      {"past the right and bottom edges",
+       redShapes(WmfBuilder(100, 100)).rectangle(20, 30, 130, 80).rectangle(20, 100, 40, 140).bytes(), 110, 110,
+       {{1, 1}, {108, 48}, {10, 108}}, {{60, 90}}},
+      {"past the edges of a clipped window",
+       redShapes(WmfBuilder(100, 100)).record(0x0416, {100, 100, 0, 0}).rectangle(20, 30, 130, 80).rectangle(20, 100, 40, 140).bytes(),
+       110, 110, {{1, 1}, {75, 48}}, {{60, 90}, {100, 20}}},
+      {"past the left and top edges", redShapes(WmfBuilder(100, 100)).rectangle(-30, -20, 50, 60).bytes(), 80, 80,
+       {{1, 1}, {78, 78}}, {}},
+      {"a window set by the records",  // 2 units a pixel
+       redShapes(WmfBuilder(100, 100)).record(0x020B, {0, 0}).record(0x020C, {200, 200}).rectangle(100, 60, 300, 160).bytes(),
+       100, 50, {{1, 1}, {98, 48}}, {}},
+      {"no placeable header and no window", withoutPlaceableHeader(redShapes(WmfBuilder(1, 1)).rectangle(10, 20, 50, 40).bytes()),
+       40, 20, {{1, 1}, {38, 18}}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = load(c.file);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.bitmap->Width(), c.width);
+    EXPECT_EQ(r.bitmap->Height(), c.height);
+    if (r.bitmap->Width() != c.width || r.bitmap->Height() != c.height) continue;
+    for (const auto& [x, y] : c.drawn) {
+      EXPECT_EQ(alphaAt(*r.bitmap, x, y), 255) << x << "," << y;
+      EXPECT_EQ(r.bitmap->GetPixels(x, y), (TRGB{0, 0, 255})) << x << "," << y;
+    }
+    for (const auto& [x, y] : c.empty) EXPECT_EQ(alphaAt(*r.bitmap, x, y), 0) << x << "," << y;
+  }
+}
+
+// Windows and shapes far apart at hostile scales: the frame stays finite and the raster bounded.
+TEST_F(Metafile, HostileWmfFramesAreBounded) {
+  SettingsGuard guard;
+  IEGlobalSettings().MaxImageEMFSize = 64;
+  const auto farShapes = [](WmfBuilder w) {
+    return w.brush(0).select(0).rectangle(-32768, -32768, 32767, -32000).ellipse(32000, 32000, 32767, 32767).bytes();
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {
+      {"a window of one unit on a large box", farShapes(WmfBuilder(30000, 30000).record(0x020C, {1, 1}))},
+      {"a window of no extent", farShapes(WmfBuilder(100, 100).record(0x020C, {0, 0}))},
+      {"a mirrored window", farShapes(WmfBuilder(100, 100).record(0x020C, {-1, 1}))},
+      {"a box of no extent", farShapes(WmfBuilder(0, 0))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = load(c.file);
+    ASSERT_TRUE(r.ok);
+    EXPECT_GE(r.bitmap->Width(), 1);
+    EXPECT_LE(r.bitmap->Width(), 64);
+    EXPECT_GE(r.bitmap->Height(), 1);
+    EXPECT_LE(r.bitmap->Height(), 64);
+  }
+}
+
+// LibreOffice wrote this SVG drawing (a triangle on a page that holds it) with the triangle
+// past the window it sets: the picture shows the whole triangle, cut only by the file's clip
+// rectangle at the window's right edge.
+TEST_F(Metafile, LibreOfficeExportWithShapesPastItsWindow) {
+  const auto r = load(readFile(sourceDir() / "tests" / "data" / "wmf" / "libreoffice-triangle-past-its-window.wmf"));
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.bitmap->Width(), 180);
+  ASSERT_EQ(r.bitmap->Height(), 120);
+  for (const auto& [x, y] : {std::pair{10, 3}, {170, 3}, {90, 115}}) {
+    EXPECT_EQ(alphaAt(*r.bitmap, x, y), 255) << x << "," << y;
+    EXPECT_GT(r.bitmap->GetPixels(x, y).g, 120) << x << "," << y;
+  }
+  for (const auto& [x, y] : {std::pair{177, 3}, {10, 100}, {170, 100}}) EXPECT_EQ(alphaAt(*r.bitmap, x, y), 0) << x << "," << y;
+}
+
 TEST_F(Metafile, HeaderTypes) {
   EXPECT_TRUE(TIEMetafile(WmfBuilder(10, 10).bytes()).IsWmf());
   EXPECT_TRUE(TIEMetafile(EmfBuilder(10, 10).bytes()).IsEmf());
