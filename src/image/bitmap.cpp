@@ -396,8 +396,13 @@ void TIEBitmap::AlphaFillRect(int x1, int y1, int x2, int y2, int Value) {
 
 // --- copying ------------------------------------------------------------------------------
 
-void TIEBitmap::Assign(const TIEBitmap& Source) {
+void TIEBitmap::assignParams(const TIEBitmap& Source) {
+  fIOParams = Source.fIOParams ? Source.fIOParams->CloneFor(this) : nullptr;
+}
+
+void TIEBitmap::AssignEx(const TIEBitmap& Source, bool AssignParams) {
   if (&Source == this) return;
+  if (AssignParams) assignParams(Source);
   fBitAlignment = Source.fBitAlignment;
   fFullReallocate = true;
   if (Source.IsEmpty()) {
@@ -412,7 +417,7 @@ void TIEBitmap::Assign(const TIEBitmap& Source) {
     if (Source.fAlphaChannel && !fIsAlpha) {
       auto alpha = std::make_unique<TIEBitmap>();
       alpha->fIsAlpha = true;
-      alpha->Assign(*Source.fAlphaChannel);
+      alpha->AssignEx(*Source.fAlphaChannel, false);
       fAlphaChannel = std::move(alpha);
     }
   }
@@ -454,7 +459,8 @@ void TIEBitmap::AssignImage(const TIEBitmap& Source) {
   Changed();
 }
 
-void TIEBitmap::AssignRect(const TIEBitmap& Source, const TIERect& SourceRect) {
+void TIEBitmap::AssignRect(const TIEBitmap& Source, const TIERect& SourceRect, bool AssignParams) {
+  if (AssignParams && &Source != this) assignParams(Source);
   const int x1 = std::max(SourceRect.Left, 0), y1 = std::max(SourceRect.Top, 0);
   const int x2 = std::min(SourceRect.Right, Source.fWidth), y2 = std::min(SourceRect.Bottom, Source.fHeight);
   fFullReallocate = true;
@@ -563,6 +569,39 @@ void TIEBitmap::FillRect(int x1, int y1, int x2, int y2, double Value) {
   x2 = std::min(x2, fWidth - 1);
   y2 = std::min(y2, fHeight - 1);
   for (int y = y1; y <= y2 && x1 <= x2; ++y) fillRow(Scanline(y), x1, x2, Value);
+}
+
+// --- geometry -----------------------------------------------------------------------------
+
+namespace {
+
+// Where a picture starts in a span `room` pixels longer than itself (room < 0 cuts it).
+int placement(int room, bool atStart, bool centred) { return atStart ? 0 : centred ? room / 2 : room; }
+
+}  // namespace
+
+bool TIEBitmap::Resize(int NewWidth, int NewHeight, double Background, int Alpha, TIEResizeHAlign HorizAlign,
+                       TIEResizeVAlign VertAlign) {
+  if (NewWidth < 1 || NewHeight < 1 || IsEmpty()) return false;
+  TIEBitmap resized;
+  resized.SetMinFileSize(fMinFileSize);
+  if (!resized.Allocate(NewWidth, NewHeight, fPixelFormat)) return false;
+  resized.Fill(Background);
+  resized.SetFull(resized.Full() && fFull);
+  CopyPaletteTo(resized);
+  const int dx = placement(NewWidth - fWidth, HorizAlign == TIEResizeHAlign::Left, HorizAlign == TIEResizeHAlign::Center);
+  const int dy = placement(NewHeight - fHeight, VertAlign == TIEResizeVAlign::Top, VertAlign == TIEResizeVAlign::Center);
+  CopyRectTo(resized, 0, 0, dx, dy, fWidth, fHeight);
+  if (fAlphaChannel || Alpha < 255) {
+    TIEBitmap* alpha = resized.AlphaChannel();
+    if (!alpha || alpha->IsEmpty()) return false;
+    alpha->Fill(std::clamp(Alpha, 0, 255));
+    // Without a plane of its own the picture was opaque.
+    if (fAlphaChannel) fAlphaChannel->CopyRectTo(*alpha, 0, 0, dx, dy, fWidth, fHeight);
+    else alpha->FillRect(dx, dy, dx + fWidth - 1, dy + fHeight - 1, 255);
+  }
+  Assign(std::move(resized));
+  return true;
 }
 
 void TIEBitmap::Changed() {

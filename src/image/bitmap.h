@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "image/events.h"
@@ -19,6 +20,21 @@ namespace vm {
 
 class PixelStorage;
 class TIEMask;
+class TIOParams;
+
+// What a bitmap keeps of the I/O parameters of its file. The parameters belong to the I/O
+// library above this one: TIOParams implements this interface, so that the bitmap can own,
+// copy and free them without knowing their type.
+class TIEBitmapParams {
+ public:
+  virtual ~TIEBitmapParams() = default;
+  // A copy whose AttachedTo is `owner`.
+  virtual std::unique_ptr<TIEBitmapParams> CloneFor(void* owner) const = 0;
+};
+
+// Where the old picture sits in a bitmap that Resize makes larger or smaller around it.
+enum class TIEResizeHAlign { Left, Center, Right };
+enum class TIEResizeVAlign { Top, Center, Bottom };
 
 enum TIELocation { ieMemory, ieFile, ieTBitmap };
 enum TIEBitmapOrigin { ieboBOTTOMLEFT, ieboTOPLEFT };
@@ -35,6 +51,11 @@ class TIEBitmap {
   TIEBitmap(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat);
   TIEBitmap(const TIEBitmap& image);
   TIEBitmap(const TIEBitmap& image, const TIERect& rect);
+  // Loads a file through the I/O engine (format from the content, the extension as fallback).
+  // IOParams, when given, holds the reading options (ImageIndex and the format groups) and
+  // receives the file's description, which also becomes the bitmap's Params. Raises
+  // EIEException when the file cannot be read. Defined in vm_io: link it to use this form.
+  explicit TIEBitmap(const std::filesystem::path& FileName, TIOParams* IOParams = nullptr);
   TIEBitmap& operator=(const TIEBitmap&) = delete;
   ~TIEBitmap();
 
@@ -137,13 +158,26 @@ class TIEBitmap {
   void AlphaFill(int Value);
   void AlphaFillRect(int x1, int y1, int x2, int y2, int Value);
 
+  // I/O parameters -----------------------------------------------------------------------------
+  // The parameters of the file this image came from, created with their defaults on first use.
+  // Defined in vm_iobase, which owns TIOParams.
+  TIOParams& Params();
+  bool HasParams() const { return fIOParams != nullptr; }
+
   // Copying ---------------------------------------------------------------------------------
-  void Assign(const TIEBitmap& Source);
-  // Takes the pixels, palette and alpha of Source without copying; Source becomes empty.
+  // AssignEx(Source, true).
+  void Assign(const TIEBitmap& Source) { AssignEx(Source, true); }
+  // Size, format, alignment, origin, Full, rows, palette and the alpha plane (the own one goes
+  // when Source has none); with AssignParams also Source's I/O parameters.
+  void AssignEx(const TIEBitmap& Source, bool AssignParams);
+  // Takes the pixels, palette and alpha of Source without copying; Source becomes empty. The
+  // own I/O parameters stay: this form hands storage over, as format conversion does.
   void Assign(TIEBitmap&& Source);
   // Size, format, rows and palette only; keeps the own alpha plane. An empty source changes nothing.
   void AssignImage(const TIEBitmap& Source);
-  void AssignRect(const TIEBitmap& Source, const TIERect& SourceRect);
+  // The part of SourceRect inside Source (empty when none is), with its alpha; with
+  // AssignParams also Source's I/O parameters.
+  void AssignRect(const TIEBitmap& Source, const TIERect& SourceRect, bool AssignParams = false);
   // Copies a rectangle into Dest (clipped to both bitmaps); Dest keeps its format.
   void CopyRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int DstY, int RectWidth, int RectHeight,
                   bool CopyAlpha = false) const;
@@ -157,6 +191,14 @@ class TIEBitmap {
   void Fill(double Value);
   void FillRect(int x1, int y1, int x2, int y2, double Value);  // inclusive corners, clipped
 
+  // Geometry ----------------------------------------------------------------------------------
+  // A new size around the picture, which keeps its pixels and sits where the alignments say
+  // (cut where the new size is smaller). The new area is filled with Background (a value as
+  // Fill takes it) and, in the alpha plane, with Alpha; a bitmap without alpha gets a plane
+  // only when Alpha < 255. False, and nothing changes, for a size below 1 or no memory.
+  bool Resize(int NewWidth, int NewHeight, double Background, int Alpha = 255,
+              TIEResizeHAlign HorizAlign = TIEResizeHAlign::Left, TIEResizeVAlign VertAlign = TIEResizeVAlign::Top);
+
   // Change notification ---------------------------------------------------------------------
   void Changed();
   TNotifyEvent OnChanged;
@@ -164,6 +206,7 @@ class TIEBitmap {
 
  private:
   void resetStorage(bool freeAlpha);
+  void assignParams(const TIEBitmap& Source);
   bool allocatePixels();
   void fillRow(uint8_t* row, int x1, int x2, double value) const;
 
@@ -187,6 +230,7 @@ class TIEBitmap {
   int fBitAlignment = 32;
   bool fFullReallocate = true;
   bool fModified = false;
+  std::unique_ptr<TIEBitmapParams> fIOParams;
 };
 
 }  // namespace vm

@@ -81,7 +81,7 @@ void convertRows(const TIEBitmap& src, TIEBitmap& dst) {
   for (int y = 0; y < src.Height(); ++y) rowFromRGB24(dst.PixelFormat(), reader.row(y), dst.Scanline(y), width, ctx);
 }
 
-// The quantizer reads ie24RGB, so other colour formats go through an ie24RGB copy.
+// The quantizer reads ie24RGB, so other formats go through an ie24RGB copy.
 void quantizeToPalette(const TIEBitmap& src, TIEBitmap& dst) {
   TIEBitmap rgbCopy;
   if (src.PixelFormat() != ie24RGB) {
@@ -108,31 +108,16 @@ void quantizeToPalette(const TIEBitmap& src, TIEBitmap& dst) {
   }
 }
 
-// Bilevel and grey sources become an ie8p image over black and white or a grey ramp; every
-// other source gets a palette of PaletteUsed colours from the quantizer.
+// Bilevel sources become an ie8p image over black and white; every other source gets the
+// quantizer's palette of PaletteUsed entries (a grey source: a ramp of that many levels).
 void convertToPalette(const TIEBitmap& src, TIEBitmap& dst) {
-  RowContext ctx;
-  if (src.PixelFormat() == ie1g) {
-    dst.SetPalette(0, TRGB{0, 0, 0});
-    dst.SetPalette(1, TRGB{255, 255, 255});
-    dst.SetPaletteUsed(2);
-    auto convert = directRowConverter(ie1g, ie8p);
-    for (int y = 0; y < src.Height(); ++y) convert(src.Scanline(y), dst.Scanline(y), src.Width(), ctx);
-    return;
-  }
-  if (src.PixelFormat() == ie8g || src.PixelFormat() == ie16g) {
-    for (int i = 0; i < 256; ++i) dst.SetPalette(i, TRGB{uint8_t(i), uint8_t(i), uint8_t(i)});
-    dst.SetPaletteUsed(256);
-    for (int y = 0; y < src.Height(); ++y) {
-      if (src.PixelFormat() == ie8g) {
-        std::copy_n(src.Scanline(y), src.Width(), dst.Scanline(y));
-      } else {
-        directRowConverter(ie16g, ie8g)(src.Scanline(y), dst.Scanline(y), src.Width(), ctx);
-      }
-    }
-    return;
-  }
-  quantizeToPalette(src, dst);
+  if (src.PixelFormat() != ie1g) return quantizeToPalette(src, dst);
+  dst.SetPalette(0, TRGB{0, 0, 0});
+  dst.SetPalette(1, TRGB{255, 255, 255});
+  dst.SetPaletteUsed(2);
+  const RowContext ctx;
+  const auto convert = directRowConverter(ie1g, ie8p);
+  for (int y = 0; y < src.Height(); ++y) convert(src.Scanline(y), dst.Scanline(y), src.Width(), ctx);
 }
 
 }  // namespace

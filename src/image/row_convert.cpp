@@ -81,43 +81,9 @@ void grey8ToGrey16(const uint8_t* src, uint8_t* dst, int width, const RowContext
   for (int x = 0; x < width; ++x) d[x] = uint16_t(src[x] * 257);
 }
 
-// The 16-bit pairs keep their full precision instead of passing through 8 bits.
-void grey16ToRGB48(const uint8_t* src, uint8_t* dst, int width, const RowContext&) {
-  const uint16_t* s = as<uint16_t>(src);
-  TRGB48* d = as<TRGB48>(dst);
-  for (int x = 0; x < width; ++x) d[x] = TRGB48{s[x], s[x], s[x]};
-}
-
-void rgb48ToGrey16(const uint8_t* src, uint8_t* dst, int width, const RowContext& ctx) {
-  const TRGB48* s = as<TRGB48>(src);
-  uint16_t* d = as<uint16_t>(dst);
-  const auto& w = ctx.weights;
-  for (int x = 0; x < width; ++x) d[x] = uint16_t((uint32_t(w.r) * s[x].r + uint32_t(w.g) * s[x].g + uint32_t(w.b) * s[x].b) / 100);
-}
-
-void grey16ToFloat(const uint8_t* src, uint8_t* dst, int width, const RowContext&) {
-  const uint16_t* s = as<uint16_t>(src);
-  float* d = as<float>(dst);
-  for (int x = 0; x < width; ++x) d[x] = s[x] / 65535.0f;
-}
-
-void floatToGrey16(const uint8_t* src, uint8_t* dst, int width, const RowContext&) {
-  const float* s = as<float>(src);
-  uint16_t* d = as<uint16_t>(dst);
-  for (int x = 0; x < width; ++x) {
-    float v = s[x];
-    d[x] = !(v > 0.0f) ? 0 : v >= 1.0f ? 65535 : uint16_t(v * 65535.0f);
-  }
-}
-
 void floatToGrey8(const uint8_t* src, uint8_t* dst, int width, const RowContext&) {
   const float* s = as<float>(src);
   for (int x = 0; x < width; ++x) dst[x] = floatToByte(s[x]);
-}
-
-void grey8ToFloat(const uint8_t* src, uint8_t* dst, int width, const RowContext&) {
-  float* d = as<float>(dst);
-  for (int x = 0; x < width; ++x) d[x] = src[x] / 255.0f;
 }
 
 void paletteToRGB24(const uint8_t* src, uint8_t* dst, int width, const RowContext& ctx) {
@@ -176,15 +142,12 @@ RowConverter directRowConverter(TIEPixelFormat from, TIEPixelFormat to) {
       switch (to) {
         case ie24RGB: return grey8ToRGB24;
         case ie16g: return grey8ToGrey16;
-        case ie32f: return grey8ToFloat;
         default: return nullptr;
       }
     case ie16g:
       switch (to) {
         case ie8g: return grey16ToGrey8;
         case ie24RGB: return grey16ToRGB24;
-        case ie48RGB: return grey16ToRGB48;
-        case ie32f: return grey16ToFloat;
         default: return nullptr;
       }
     case ie24RGB:
@@ -195,18 +158,8 @@ RowConverter directRowConverter(TIEPixelFormat from, TIEPixelFormat to) {
         case ie48RGB: return rgb24ToRGB48;
         default: return nullptr;
       }
-    case ie32f:
-      switch (to) {
-        case ie8g: return floatToGrey8;
-        case ie16g: return floatToGrey16;
-        default: return nullptr;
-      }
-    case ie48RGB:
-      switch (to) {
-        case ie24RGB: return rgb48ToRGB24;
-        case ie16g: return rgb48ToGrey16;
-        default: return nullptr;
-      }
+    case ie32f: return to == ie8g ? floatToGrey8 : nullptr;
+    case ie48RGB: return to == ie24RGB ? rgb48ToRGB24 : nullptr;
     case ie32RGB: return to == ie24RGB ? rgb32ToRGB24 : nullptr;
     default: return nullptr;
   }

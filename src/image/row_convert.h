@@ -1,6 +1,7 @@
 // Row converters between pixel formats, shared by the bitmap's format conversion and by the
-// codecs. ie24RGB is the hub: every format converts to and from it, and the common pairs have
-// direct converters that skip the hub.
+// codecs. ie24RGB is the hub: every format converts to and from it. The pairs with a rule of
+// their own (bilevel sources, grey and depth reductions, colour to grey) and the pairs whose
+// result equals the hub's have direct converters; every other pair goes through the hub.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "image/bitmap.h"
 #include "image/events.h"
 #include "io/codec.h"
+#include "io/file_types.h"
 #include "io/format_registry.h"
 #include "io/io_params.h"
 #include "io/stream.h"
@@ -62,11 +63,55 @@ class TImageIO {
   bool ParamsFromFile(const std::filesystem::path& FileName, bool bUseExtension = false);
   bool ParamsFromStream(TIEStream& Stream, int FileFormat = 0);
 
+  // Per-format loads: LoadFromFile and LoadFromStream with the format fixed, whatever the
+  // name or content says. TIFF and GIF give the pages or frames in the file, -1 on failure.
+  int LoadFromFileTIFF(const std::filesystem::path& FileName) { return countOf(LoadFromFile(FileName, ioTIFF)); }
+  int LoadFromStreamTIFF(TIEStream& Stream) { return countOf(LoadFromStream(Stream, ioTIFF)); }
+  int LoadFromFileGIF(const std::filesystem::path& FileName) { return countOf(LoadFromFile(FileName, ioGIF)); }
+  int LoadFromStreamGIF(TIEStream& Stream) { return countOf(LoadFromStream(Stream, ioGIF)); }
+  bool LoadFromFileJpeg(const std::filesystem::path& FileName) { return LoadFromFile(FileName, ioJPEG); }
+  bool LoadFromStreamJpeg(TIEStream& Stream) { return LoadFromStream(Stream, ioJPEG); }
+  bool LoadFromFilePCX(const std::filesystem::path& FileName) { return LoadFromFile(FileName, ioPCX); }
+  bool LoadFromStreamPCX(TIEStream& Stream) { return LoadFromStream(Stream, ioPCX); }
+  bool LoadFromFileBMP(const std::filesystem::path& FileName) { return LoadFromFile(FileName, ioBMP); }
+  bool LoadFromStreamBMP(TIEStream& Stream) { return LoadFromStream(Stream, ioBMP); }
+  bool LoadFromFileICO(const std::filesystem::path& FileName) { return LoadFromFile(FileName, ioICO); }
+  bool LoadFromStreamICO(TIEStream& Stream) { return LoadFromStream(Stream, ioICO); }
+  bool LoadFromFileCUR(const std::filesystem::path& FileName) { return LoadFromFile(FileName, ioCUR); }
+  bool LoadFromStreamCUR(TIEStream& Stream) { return LoadFromStream(Stream, ioCUR); }
+  bool LoadFromFilePNG(const std::filesystem::path& FileName) { return LoadFromFile(FileName, ioPNG); }
+  bool LoadFromStreamPNG(TIEStream& Stream) { return LoadFromStream(Stream, ioPNG); }
+  bool LoadFromFileDCX(const std::filesystem::path& FileName) { return LoadFromFile(FileName, ioDCX); }
+  bool LoadFromStreamDCX(TIEStream& Stream) { return LoadFromStream(Stream, ioDCX); }
+  bool LoadFromFileTGA(const std::filesystem::path& FileName) { return LoadFromFile(FileName, ioTGA); }
+  bool LoadFromStreamTGA(TIEStream& Stream) { return LoadFromStream(Stream, ioTGA); }
+  bool LoadFromFilePXM(const std::filesystem::path& FileName) { return LoadFromFile(FileName, ioPXM); }
+  bool LoadFromStreamPXM(TIEStream& Stream) { return LoadFromStream(Stream, ioPXM); }
+
   // Saving ----------------------------------------------------------------------------------
   // ImageFormat <= 0: the format from the name's extension. The target is replaced only by a
   // complete file. No writer for the format: nothing is written, the result is false.
   bool SaveToFile(const std::filesystem::path& FileName, int ImageFormat = -1);
   bool SaveToStream(TIEStream& Stream, int FileType);
+  // Per-format saves: SaveToFile and SaveToStream with the format fixed, whatever the name says.
+  bool SaveToFileTIFF(const std::filesystem::path& FileName) { return SaveToFile(FileName, ioTIFF); }
+  bool SaveToStreamTIFF(TIEStream& Stream) { return SaveToStream(Stream, ioTIFF); }
+  bool SaveToFileGIF(const std::filesystem::path& FileName) { return SaveToFile(FileName, ioGIF); }
+  bool SaveToStreamGIF(TIEStream& Stream) { return SaveToStream(Stream, ioGIF); }
+  bool SaveToFileJpeg(const std::filesystem::path& FileName) { return SaveToFile(FileName, ioJPEG); }
+  bool SaveToStreamJpeg(TIEStream& Stream) { return SaveToStream(Stream, ioJPEG); }
+  bool SaveToFilePCX(const std::filesystem::path& FileName) { return SaveToFile(FileName, ioPCX); }
+  bool SaveToStreamPCX(TIEStream& Stream) { return SaveToStream(Stream, ioPCX); }
+  bool SaveToFileBMP(const std::filesystem::path& FileName) { return SaveToFile(FileName, ioBMP); }
+  bool SaveToStreamBMP(TIEStream& Stream) { return SaveToStream(Stream, ioBMP); }
+  bool SaveToFileICO(const std::filesystem::path& FileName) { return SaveToFile(FileName, ioICO); }
+  bool SaveToStreamICO(TIEStream& Stream) { return SaveToStream(Stream, ioICO); }
+  bool SaveToFilePNG(const std::filesystem::path& FileName) { return SaveToFile(FileName, ioPNG); }
+  bool SaveToStreamPNG(TIEStream& Stream) { return SaveToStream(Stream, ioPNG); }
+  bool SaveToFileTGA(const std::filesystem::path& FileName) { return SaveToFile(FileName, ioTGA); }
+  bool SaveToStreamTGA(TIEStream& Stream) { return SaveToStream(Stream, ioTGA); }
+  bool SaveToFilePXM(const std::filesystem::path& FileName) { return SaveToFile(FileName, ioPXM); }
+  bool SaveToStreamPXM(TIEStream& Stream) { return SaveToStream(Stream, ioPXM); }
 
   // Metafiles ---------------------------------------------------------------------------------
   // Renders a WMF or EMF drawing into the bitmap. Width and Height: a positive value is used,
@@ -80,6 +125,8 @@ class TImageIO {
   bool loadWith(const TIEFileFormatInfo& format, TIEStream& stream, bool preview, TIEBitmap& target);
   bool loadFileWith(const std::filesystem::path& FileName, int FileFormat);
   bool saveWith(const TIEFileFormatInfo& format, TIEStream& stream, bool toFile);
+  // The pages or frames of the file just read, -1 when the read failed.
+  int countOf(bool loaded) const { return loaded ? fParams.ImageCount() : -1; }
   TProgressRec progressRecord();
   bool fail(const std::string& why);
   void finish();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image/bitmap.h"
 #include "image/pixel_format.h"
 #include "io/params/tiff_params.h"
 #include "io/params/gif_params.h"
@@ -29,7 +30,8 @@ struct TIOParamDefaults {
 };
 TIOParamDefaults& IOParamDefaults();
 
-class TIOParams : public TIFFParamGroup,
+class TIOParams : public TIEBitmapParams,
+                  public TIFFParamGroup,
                   public GIFParamGroup,
                   public JPEGParamGroup,
                   public PNGParamGroup,
@@ -39,6 +41,7 @@ class TIOParams : public TIFFParamGroup,
                   public PXMParamGroup {
  public:
   TIOParams() { SetDefaultParams(); }
+  std::unique_ptr<TIEBitmapParams> CloneFor(void* owner) const override;
 
   void* AttachedTo = nullptr;
   std::map<std::string, std::string> Dict;

@@ -18,8 +18,6 @@ std::string pairName(TIEPixelFormat from, TIEPixelFormat to) {
   return std::string(pixelFormatName(from)) + " -> " + std::string(pixelFormatName(to));
 }
 
-bool sixteenBitOrFloat(TIEPixelFormat f) { return f == ie16g || f == ie32f || f == ie48RGB; }
-
 // The colour a pixel of `colour` has once stored in a bitmap of `format`.
 TRGB storedIn(TIEPixelFormat format, TRGB colour) {
   TIEBitmap one(1, 1, format);
@@ -48,10 +46,9 @@ TEST(Conversion, EveryPairAgreesWithThePixelAccessors) {
         EXPECT_TRUE(samePixels(dst, src)) << "no conversion to the own format";
         continue;
       }
-      // Direct paths between 16-bit and float formats keep more precision than 8 bits, and
-      // colour becomes 16-bit grey by weights of its own (white gives 65535) rather than as
-      // the 8-bit grey x 257.
-      const int tolerance = to == ie16g ? 2 : sixteenBitOrFloat(from) && sixteenBitOrFloat(to) ? 1 : 0;
+      // Colour becomes 16-bit grey by weights of its own (white gives 65535) rather than as
+      // the 8-bit grey x 257; every other pair gives exactly what the accessors give.
+      const int tolerance = to == ie16g ? 2 : 0;
       for (int y = 0; y < src.Height(); ++y) {
         for (int x = 0; x < src.Width(); ++x) {
           const TRGB want = storedIn(to, src.GetPixels(x, y));
@@ -103,7 +100,7 @@ TEST(Conversion, DefinedValuesHoldExactly) {
   EXPECT_EQ(g16to8.GetPixels_ie8(0, 0), 0xAB);
   EXPECT_EQ(g16to8.GetPixels_ie8(1, 0), 0x01);
   g16.SetPixelFormat(ie48RGB);
-  EXPECT_EQ(g16.GetPixels_ie48RGB(0, 0), (TRGB48{0xABCD, 0xABCD, 0xABCD})) << "16-bit grey keeps its words";
+  EXPECT_EQ(g16.GetPixels_ie48RGB(0, 0), (TRGB48{0xABAB, 0xABAB, 0xABAB})) << "through ie24RGB";
 }
 
 TEST(Conversion, FloatsOutsideTheRangeAreClamped) {
@@ -112,7 +109,7 @@ TEST(Conversion, FloatsOutsideTheRangeAreClamped) {
   TIEBitmap floats(7, 1, ie32f);
   for (int x = 0; x < 7; ++x) floats.SetPixels_ie32f(x, 0, values[x]);
   const uint8_t bytes[] = {0, 0, 127, 255, 255, 255, 0};
-  const uint16_t words[] = {0, 0, 32767, 65535, 65535, 65535, 0};
+  const uint16_t words[] = {0, 0, 127 * 257, 65535, 65535, 65535, 0};  // the byte x 257, through ie24RGB
   TIEBitmap grey8(floats), grey16(floats), rgb(floats);
   grey8.SetPixelFormat(ie8g);
   grey16.SetPixelFormat(ie16g);

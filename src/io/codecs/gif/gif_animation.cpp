@@ -1,5 +1,7 @@
 #include "io/codecs/gif/gif_animation.h"
 
+#include <algorithm>
+
 #include "image/exception.h"
 #include "io/codecs/gif/gif_frame.h"
 
@@ -33,7 +35,18 @@ void GifAnimation::describe(int k, TIOParams& params) const {
   setGifScreenParams(index_.screen, params);
   params.GIF_Comments = index_.comments;
   params.SetImageCount(frameCount());
-  if (k >= 0 && k < frameCount()) setGifFrameParams(index_.screen, index_.frames[size_t(k)], params);
+  if (k < 0 || k >= frameCount()) return;
+  setGifFrameParams(index_.screen, index_.frames[size_t(k)], params);
+  if (!params.GIF_RAWLoad && frameCount() > 1) describeCanvas(params);
+}
+
+// A composed picture covers the whole canvas: the screen, at least the first frame's size.
+void GifAnimation::describeCanvas(TIOParams& params) const {
+  const GifFrame& first = index_.frames.front();
+  params.GIF_Action = ioGIF_DrawBackground;
+  params.GIF_XPos = params.GIF_YPos = 0;
+  params.Width = params.OriginalWidth = std::max(index_.screen.width, first.width);
+  params.Height = params.OriginalHeight = std::max(index_.screen.height, first.height);
 }
 
 bool GifAnimation::start(int k, TIOParams& params, TProgressRec& progress) const {
@@ -93,13 +106,9 @@ bool GifAnimation::frame(int k, TIEBitmap& bitmap, TIOParams& params, TProgressR
   const GifFrame& frame = index_.frames[size_t(k)];
   if (frameCount() == 1) return rawFrame(k, bitmap, params, progress);
   if (!composeUpTo(k, params, progress)) return false;
-  // The composed picture covers the whole screen.
   bitmap.Assign(composer_.canvas());
   bitmap.SetPixelFormat(gifFramePixelFormat(index_.screen, frame, params.NativePixelFormat));
-  params.GIF_Action = ioGIF_DrawBackground;
-  params.GIF_XPos = params.GIF_YPos = 0;
-  params.Width = params.OriginalWidth = bitmap.Width();
-  params.Height = params.OriginalHeight = bitmap.Height();
+  describeCanvas(params);
   return true;
 }
 

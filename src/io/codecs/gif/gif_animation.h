@@ -50,7 +50,8 @@ class GifAnimation {
   bool frame(int k, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress);
   // Frame k alone, not composed, positioned by GIF_XPos and GIF_YPos.
   bool rawFrame(int k, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress);
-  // Fills params as loading frame k would, without decoding pixels.
+  // Fills params as loading frame k would, without decoding pixels: a composed frame (not
+  // GIF_RAWLoad, two or more frames) reports the canvas, as the load's picture is.
   void describe(int k, TIOParams& params) const;
 
   const std::string& lastError() const { return lastError_; }
@@ -58,6 +59,7 @@ class GifAnimation {
  private:
   // Describes frame k in params; false (and a failure) when there is no such frame.
   bool start(int k, TIOParams& params, TProgressRec& progress) const;
+  void describeCanvas(TIOParams& params) const;
   GifFrameCheck check(int k, TProgressRec& progress) const;
   bool decode(int k, const TIOParams& params, TProgressRec& progress);
   bool composeUpTo(int k, const TIOParams& params, TProgressRec& progress);

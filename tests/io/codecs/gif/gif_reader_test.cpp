@@ -5,6 +5,7 @@
 #include "image/global_settings.h"
 #include "io/codecs/gif/gif_animation.h"
 #include "io/codecs/gif/gif_frame.h"
+#include "io/file_types.h"
 #include "io/image_io.h"
 #include "support/test_support.h"
 #include "io/codecs/gif/gif_builder.h"
@@ -265,6 +266,48 @@ TEST(GifReader, HeaderOnlyReadDescribesTheFrame) {
   EXPECT_EQ(io.Params().GIF_DelayTime, 42);
   EXPECT_EQ(io.Params().GIF_Action, ioGIF_RestorePrev);
   EXPECT_TRUE(bitmap.IsEmpty());
+}
+
+// A first frame smaller than its screen and placed inside it: reading the header says what
+// loading gives, the composed canvas for an animation, the frame for a one-frame file or a
+// raw load.
+TEST(GifReader, HeaderOnlyReadAndLoadAgreeOnTheSize) {
+  struct Case {
+    int frames;
+    bool raw;
+    int width, height, xPos, yPos;
+  };
+  const Case cases[] = {
+      {2, false, 9, 7, 0, 0},
+      {1, false, 3, 4, 1, 2},
+      {2, true, 3, 4, 1, 2},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames, raw " << c.raw);
+    GifBuilder gif(9, 7, kRGBW);
+    gif.control(ioGIF_DontRemove, 0).image(filled(1, 2, 3, 4, 1));
+    if (c.frames == 2) gif.control(ioGIF_DontRemove, 0).image(filled(5, 5, 2, 2, 2));
+    const auto path = dir / "offset.gif";
+    writeFile(path, gif.bytes());
+
+    TIEBitmap header, loaded;
+    TImageIO describe(&header), load(&loaded);
+    for (TImageIO* io : {&describe, &load}) io->Params().GIF_RAWLoad = c.raw;
+    ASSERT_TRUE(describe.ParamsFromFile(path)) << describe.LastError();
+    ASSERT_TRUE(load.LoadFromFile(path, ioGIF)) << load.LastError();
+    EXPECT_EQ(loaded.Width(), c.width);
+    EXPECT_EQ(loaded.Height(), c.height);
+    for (const TIOParams* p : {&describe.Params(), &load.Params()}) {
+      EXPECT_EQ(p->Width, c.width);
+      EXPECT_EQ(p->Height, c.height);
+      EXPECT_EQ(p->OriginalWidth, c.width);
+      EXPECT_EQ(p->GIF_XPos, c.xPos);
+      EXPECT_EQ(p->GIF_YPos, c.yPos);
+      EXPECT_EQ(p->GIF_WinWidth, 9);
+    }
+    EXPECT_EQ(describe.Params().GIF_Action, load.Params().GIF_Action);
+  }
 }
 
 }  // namespace
