@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,25 @@ enum TIOTIFFPhotometInterpret {
 
 enum TIOByteOrder { ioBigEndian, ioLittleEndian };
 
+class TIEStream;
+
+// The replaceable LZW pair of TIFF strips. Both keep their state for one strip in Id, which is
+// empty at the strip's first call.
+//
+// The decoder gets the strip's bytes as the file stores them (FillOrder 2: least significant
+// bit first) and returns the next LineSize decoded bytes, valid until the next call, or
+// nullptr when the data cannot be decoded. A call with an empty CompBuf ends the strip.
+using TTIFFLZWDecompFunc =
+    std::function<const uint8_t*(std::span<const uint8_t> CompBuf, int LineSize, std::shared_ptr<void>& Id, int FillOrder)>;
+// The encoder gets the strip's rows one by one and writes the codes to outstream; a call with
+// indata nullptr ends the strip (the last codes are written).
+using TTIFFLZWCompFunc =
+    std::function<void(const uint8_t* indata, int inputlen, TIEStream& outstream, std::shared_ptr<void>& id)>;
+
+// The engine's LZW functions, used when a parameter record has none of its own.
+TTIFFLZWDecompFunc& DefTIFF_LZWDECOMPFUNC();
+TTIFFLZWCompFunc& DefTIFF_LZWCOMPFUNC();
+
 struct TIFFParamGroup {
   // Reading options ---------------------------------------------------------------------------
   int TIFF_ImageIndex = 0;  // page to load (set together with ImageIndex)
@@ -64,6 +86,8 @@ struct TIFFParamGroup {
   TIOJPEGColorspace TIFF_JPEGColorSpace = ioJPEG_YCbCr;
   int TIFF_ZIPCompression = 1;  // Deflate level: 0 fastest, 1 default, 2 best
   std::vector<uint8_t> TIFF_PhotoshopImageResources, TIFF_PhotoshopImageSourceData;
+  TTIFFLZWDecompFunc TIFF_LZWDecompFunc;  // empty: the engine's default
+  TTIFFLZWCompFunc TIFF_LZWCompFunc;
 
   void defaultsTIFF() { *this = TIFFParamGroup{}; }
   // Clears the page's metadata; the reading and writing options stay.

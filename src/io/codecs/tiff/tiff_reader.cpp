@@ -151,6 +151,7 @@ class TTIFFReaderContext {
              std::to_string(page.samplesPerPixel) + " samples of " + std::to_string(page.bitsPerSample) +
              " bits are not supported";
     if (page.offsets.empty() && !isOldJPEGPage(page)) return "the TIFF page has no strips";
+    if (page.compression == tiff_compression::LZW && !lzwDecompress()) return "no LZW decoder is available";
     if (page.compression == tiff_compression::JPEG && page.planes() > 1)
       return "JPEG-compressed TIFF pages in separate planes are not supported";
     if (page.tiled ? !plausibleChunk(page.tileWidth, page.width) || !plausibleChunk(page.tileLength, page.height)
@@ -159,6 +160,10 @@ class TTIFFReaderContext {
     if (!TIFFPixelConverter::rowBytes(page, uint64_t(page.tiled ? page.tileWidth : page.width), page.samplesPerPixel))
       return "the TIFF page's rows are too large";
     return std::nullopt;
+  }
+
+  const TTIFFLZWDecompFunc& lzwDecompress() const {
+    return params_.TIFF_LZWDecompFunc ? params_.TIFF_LZWDecompFunc : DefTIFF_LZWDECOMPFUNC();
   }
 
   bool allocate(const TIFFPixelConverter& converter, int width, int height) {
@@ -197,7 +202,7 @@ class TTIFFReaderContext {
     if (isOldJPEGPage(page) && !oneTile) {
       readOldJPEGPage(stream_, base, page, bitmap_, progress_);
     } else {
-      readPageChunks(stream_, base, page, TIFFChunkTarget{bitmap_, alpha, converter}, progress_,
+      readPageChunks(stream_, base, page, TIFFChunkTarget{bitmap_, alpha, converter}, lzwDecompress(), progress_,
                      oneTile ? params_.TIFF_GetTile : -1);
     }
     if (complete && progress_.aborted()) bitmap_.Fill(empty);

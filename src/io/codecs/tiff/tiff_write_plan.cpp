@@ -182,7 +182,7 @@ void TIFFWritePlan::chooseCompression(const TIOParams& params) {
       t4Options_ = bilevel ? 1 : 0;
       break;
     case ioTIFF_G4FAX: compression_ = bilevel ? CCITTGroup4 : None; break;
-    case ioTIFF_LZW: compression_ = LZW; break;
+    case ioTIFF_LZW: compression_ = params.TIFF_LZWCompFunc || DefTIFF_LZWCOMPFUNC() ? LZW : None; break;
     case ioTIFF_PACKBITS: compression_ = PackBits; break;
     case ioTIFF_ZIP:
     case ioTIFF_DEFLATE: compression_ = Deflate; break;
