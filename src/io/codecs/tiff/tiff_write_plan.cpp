@@ -130,7 +130,9 @@ void TIFFWritePlan::planFromRGB(TIOParams& params) {
     }
   }
   if (samples == 1 && bits == 1) {
-    useCopy(ie1g);
+    // The two-colour reduction: the darker colour becomes 0 (black).
+    bilevel_ = std::make_unique<BilevelImage>(*source_);
+    source_ = &bilevel_->bits();
     rows_ = Rows::Bilevel;
     colorSamples_ = bits_ = 1;
     return;
