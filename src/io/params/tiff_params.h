@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "io/metadata/imaging_annot.h"
 #include "io/params/jpeg_params.h"
 
 namespace vm {
@@ -81,13 +82,17 @@ struct TIFFParamGroup {
   TIOByteOrder TIFF_ByteOrder = ioLittleEndian;
   bool TIFF_BigTIFF = false;
   int TIFF_StripCount = 0;      // strips to write, 0: about 512 KB each
-  int TIFF_Orientation = 1;     // set together with EXIF_Orientation
   int TIFF_JPEGQuality = 80;    // quality of JPEG compression
   TIOJPEGColorspace TIFF_JPEGColorSpace = ioJPEG_YCbCr;
   int TIFF_ZIPCompression = 1;  // Deflate level: 0 fastest, 1 default, 2 best
   std::vector<uint8_t> TIFF_PhotoshopImageResources, TIFF_PhotoshopImageSourceData;
   TTIFFLZWDecompFunc TIFF_LZWDecompFunc;  // empty: the engine's default
   TTIFFLZWCompFunc TIFF_LZWCompFunc;
+  TIEImagingAnnot ImagingAnnot;  // Wang annotations (tag 32932), kept as they are
+
+  // The orientation read (1..8, the EXIF values); TIOParams::SetTIFF_Orientation also sets
+  // EXIF_Orientation.
+  int TIFF_Orientation() const { return fTIFF_Orientation; }
 
   void defaultsTIFF() { *this = TIFFParamGroup{}; }
   // Clears the page's metadata; the reading and writing options stay.
@@ -97,7 +102,11 @@ struct TIFFParamGroup {
     TIFF_PageName.clear();
     TIFF_PhotoshopImageResources.clear();
     TIFF_PhotoshopImageSourceData.clear();
+    ImagingAnnot.Clear();
   }
+
+ protected:
+  int fTIFF_Orientation = 1;
 };
 
 }  // namespace vm

@@ -95,6 +95,7 @@ class TTIFFReaderContext {
     }
     params_.TIFF_PhotoshopImageResources = ifd.ReadRawData(PhotoshopImageResources);
     params_.TIFF_PhotoshopImageSourceData = ifd.ReadRawData(PhotoshopImageSourceData);
+    params_.ImagingAnnot.LoadFromBuffer(ifd.ReadRawData(ImagingAnnotations));
     if (const auto annot = ifd.ReadRawData(VectorObjects); !annot.empty()) params_.VectAnnot.LoadFromBuffer(annot);
     if (const auto icc = ifd.ReadRawData(ICCProfile); !icc.empty()) params_.InputICCProfile.LoadFromBuffer(icc);
   }
@@ -124,7 +125,7 @@ class TTIFFReaderContext {
   void fillParams(const TIETIFFIFDReader& ifd, const TIFFPageInfo& page, const TIFFPixelConverter& converter) {
     params_.BitsPerSample = page.bitsPerSample;
     params_.SamplesPerPixel = page.samplesPerPixel;
-    params_.TIFF_Orientation = params_.EXIF_Orientation = page.orientation;
+    params_.SetTIFF_Orientation(page.orientation);
     params_.TIFF_Compression = compressionOf(page.compression, page.t4Options);
     params_.TIFF_PhotometInterpret = photometricOf(converter.photometric());
     params_.TIFF_PlanarConf = page.planar;
@@ -207,7 +208,7 @@ class TTIFFReaderContext {
     }
     if (complete && progress_.aborted()) bitmap_.Fill(empty);
     if (params_.TIFF_EnableAdjustOrientation && !progress_.aborted() && ApplyOrientation(bitmap_, page.orientation)) {
-      params_.TIFF_Orientation = params_.EXIF_Orientation = 1;
+      params_.SetTIFF_Orientation(1);
       params_.Width = params_.OriginalWidth = bitmap_.Width();
       params_.Height = params_.OriginalHeight = bitmap_.Height();
     }

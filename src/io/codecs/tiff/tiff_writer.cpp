@@ -217,6 +217,7 @@ class TTIFFWriterContext {
     }
     const auto bytes = [](const std::string& s) { return std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
     if (!params_.XMP_Info.empty()) ifd.WriteArrayOfByte(XMP, bytes(params_.XMP_Info));
+    if (!params_.ImagingAnnot.IsEmpty()) ifd.WriteArrayOfByte(ImagingAnnotations, params_.ImagingAnnot.Buffer());
     if (!params_.VectAnnot.IsEmpty()) ifd.WriteArrayOfByte(VectorObjects, params_.VectAnnot.Buffer());
     if (params_.InputICCProfile.IsValid() && !params_.InputICCProfile.IsApplied())
       ifd.WriteArrayOfByte(ICCProfile, params_.InputICCProfile.Raw(), tdtUndefined);

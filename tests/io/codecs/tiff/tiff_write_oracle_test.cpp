@@ -241,7 +241,7 @@ TEST(TiffWriteOracle, EveryOrientationLoadsUpright) {
     TImageIO io(&bitmap);
     io.Params().TIFF_EnableAdjustOrientation = true;
     ASSERT_TRUE(io.LoadFromFile(file, ioTIFF)) << io.LastError();
-    EXPECT_EQ(io.Params().TIFF_Orientation, 1);
+    EXPECT_EQ(io.Params().TIFF_Orientation(), 1);
     EXPECT_EQ(maxDifference(rgbaBytes(bitmap), magickBytes(upright)), 0);
   }
 }

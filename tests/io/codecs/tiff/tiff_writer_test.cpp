@@ -179,6 +179,15 @@ TEST(TiffWriter, NormalisedParameters) {
             })).value(tiff_tag::PhotometricInterpretation), 2);
 }
 
+// The smallest data that pass for an ICC profile: a 132-byte header with its signature.
+Bytes iccProfile() {
+  Bytes icc(132, 7);
+  icc[0] = icc[1] = icc[2] = 0;
+  icc[3] = 132;
+  std::copy_n("acsp", 4, icc.begin() + 36);
+  return icc;
+}
+
 TEST(TiffWriter, PageTagsAndMetadataReadBack) {
   const TIEBitmap bitmap = noiseBitmap(3, 2, ie24RGB);
   TIOParams read;
@@ -193,6 +202,8 @@ TEST(TiffWriter, PageTagsAndMetadataReadBack) {
     p.SetDpiX(150);
     p.XMP_Info = "<x:xmpmeta/>";
     p.IPTC_Info.AddStringInfo(2, 120, "caption");
+    p.ImagingAnnot.LoadFromBuffer(Bytes{1, 2, 3, 4, 5});  // an odd size
+    p.InputICCProfile.LoadFromBuffer(iccProfile());
   });
   ASSERT_TRUE(loadBytes(file, back, false, 0, &read));
   EXPECT_EQ(read.TIFF_DocumentName, "document");
@@ -205,6 +216,11 @@ TEST(TiffWriter, PageTagsAndMetadataReadBack) {
   EXPECT_EQ(read.XMP_Info, "<x:xmpmeta/>");
   ASSERT_EQ(read.IPTC_Info.Count(), 1);
   EXPECT_EQ(read.IPTC_Info.StringItem(0), "caption");
+  EXPECT_EQ(read.ImagingAnnot.Buffer(), (Bytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ(read.InputICCProfile.Raw(), iccProfile());
+  // Setting the TIFF orientation sets the EXIF one with it.
+  read.SetTIFF_Orientation(6);
+  EXPECT_EQ(read.EXIF_Orientation, 6);
 }
 
 TEST(TiffWriter, LZWFunctionsSetInTheParameters) {
