@@ -57,7 +57,7 @@ void tiffDetails(const TIOParams& params, Details& details) {
   details.emplace_back("page", std::to_string(params.TIFF_ImageIndex + 1) + " of " + std::to_string(params.TIFF_ImageCount));
   details.emplace_back("compression", kCompressions[params.TIFF_Compression]);
   details.emplace_back("photometric", kPhotometrics[params.TIFF_PhotometInterpret]);
-  const int o = params.TIFF_Orientation;
+  const int o = params.TIFF_Orientation();
   details.emplace_back("orientation", std::to_string(o) + (o >= 1 && o <= 8 ? std::string(" (") + kOrientations[o] + ")" : ""));
   details.emplace_back("byte order", std::string(params.TIFF_ByteOrder == ioLittleEndian ? "little-endian" : "big-endian") +
                                          (params.TIFF_BigTIFF ? ", BigTIFF" : ""));

@@ -67,6 +67,10 @@ class TIOParams : public TIEBitmapParams,
   int ImageCount() const { return fImageCount; }
   void SetImageCount(int v);
   int ColorMapCount() const { return int(ColorMap.size()); }
+  void SetTIFF_Orientation(int v) {
+    fTIFF_Orientation = v;
+    EXIF_Orientation = v;
+  }
 
   int DpiX() const { return fDpiX; }
   int DpiY() const { return fDpiY; }

@@ -3,22 +3,10 @@
 // layer decodes them.
 #pragma once
 
-#include <cstdint>
-#include <span>
-#include <vector>
+#include "io/metadata/raw_block.h"
 
 namespace vm {
 
-class TIEVectAnnot {
- public:
-  void Clear() { fBuffer.clear(); }
-  void LoadFromBuffer(std::span<const uint8_t> Buffer) { fBuffer.assign(Buffer.begin(), Buffer.end()); }
-  bool IsEmpty() const { return fBuffer.empty(); }
-  const std::vector<uint8_t>& Buffer() const { return fBuffer; }
-  friend bool operator==(const TIEVectAnnot&, const TIEVectAnnot&) = default;
-
- private:
-  std::vector<uint8_t> fBuffer;
-};
+class TIEVectAnnot : public TIERawBlock {};
 
 }  // namespace vm

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "io/metadata/imaging_annot.h"
 #include "io/params/jpeg_params.h"
 
 namespace vm {
@@ -39,6 +43,25 @@ enum TIOTIFFPhotometInterpret {
 
 enum TIOByteOrder { ioBigEndian, ioLittleEndian };
 
+class TIEStream;
+
+// The replaceable LZW pair of TIFF strips. Both keep their state for one strip in Id, which is
+// empty at the strip's first call.
+//
+// The decoder gets the strip's bytes as the file stores them (FillOrder 2: least significant
+// bit first) and returns the next LineSize decoded bytes, valid until the next call, or
+// nullptr when the data cannot be decoded. A call with an empty CompBuf ends the strip.
+using TTIFFLZWDecompFunc =
+    std::function<const uint8_t*(std::span<const uint8_t> CompBuf, int LineSize, std::shared_ptr<void>& Id, int FillOrder)>;
+// The encoder gets the strip's rows one by one and writes the codes to outstream; a call with
+// indata nullptr ends the strip (the last codes are written).
+using TTIFFLZWCompFunc =
+    std::function<void(const uint8_t* indata, int inputlen, TIEStream& outstream, std::shared_ptr<void>& id)>;
+
+// The engine's LZW functions, used when a parameter record has none of its own.
+TTIFFLZWDecompFunc& DefTIFF_LZWDECOMPFUNC();
+TTIFFLZWCompFunc& DefTIFF_LZWCOMPFUNC();
+
 struct TIFFParamGroup {
   // Reading options ---------------------------------------------------------------------------
   int TIFF_ImageIndex = 0;  // page to load (set together with ImageIndex)
@@ -59,11 +82,17 @@ struct TIFFParamGroup {
   TIOByteOrder TIFF_ByteOrder = ioLittleEndian;
   bool TIFF_BigTIFF = false;
   int TIFF_StripCount = 0;      // strips to write, 0: about 512 KB each
-  int TIFF_Orientation = 1;     // set together with EXIF_Orientation
   int TIFF_JPEGQuality = 80;    // quality of JPEG compression
   TIOJPEGColorspace TIFF_JPEGColorSpace = ioJPEG_YCbCr;
   int TIFF_ZIPCompression = 1;  // Deflate level: 0 fastest, 1 default, 2 best
   std::vector<uint8_t> TIFF_PhotoshopImageResources, TIFF_PhotoshopImageSourceData;
+  TTIFFLZWDecompFunc TIFF_LZWDecompFunc;  // empty: the engine's default
+  TTIFFLZWCompFunc TIFF_LZWCompFunc;
+  TIEImagingAnnot ImagingAnnot;  // Wang annotations (tag 32932), kept as they are
+
+  // The orientation read (1..8, the EXIF values); TIOParams::SetTIFF_Orientation also sets
+  // EXIF_Orientation.
+  int TIFF_Orientation() const { return fTIFF_Orientation; }
 
   void defaultsTIFF() { *this = TIFFParamGroup{}; }
   // Clears the page's metadata; the reading and writing options stay.
@@ -73,7 +102,11 @@ struct TIFFParamGroup {
     TIFF_PageName.clear();
     TIFF_PhotoshopImageResources.clear();
     TIFF_PhotoshopImageSourceData.clear();
+    ImagingAnnot.Clear();
   }
+
+ protected:
+  int fTIFF_Orientation = 1;
 };
 
 }  // namespace vm

@@ -95,6 +95,7 @@ class TTIFFReaderContext {
     }
     params_.TIFF_PhotoshopImageResources = ifd.ReadRawData(PhotoshopImageResources);
     params_.TIFF_PhotoshopImageSourceData = ifd.ReadRawData(PhotoshopImageSourceData);
+    params_.ImagingAnnot.LoadFromBuffer(ifd.ReadRawData(ImagingAnnotations));
     if (const auto annot = ifd.ReadRawData(VectorObjects); !annot.empty()) params_.VectAnnot.LoadFromBuffer(annot);
     if (const auto icc = ifd.ReadRawData(ICCProfile); !icc.empty()) params_.InputICCProfile.LoadFromBuffer(icc);
   }
@@ -124,7 +125,7 @@ class TTIFFReaderContext {
   void fillParams(const TIETIFFIFDReader& ifd, const TIFFPageInfo& page, const TIFFPixelConverter& converter) {
     params_.BitsPerSample = page.bitsPerSample;
     params_.SamplesPerPixel = page.samplesPerPixel;
-    params_.TIFF_Orientation = params_.EXIF_Orientation = page.orientation;
+    params_.SetTIFF_Orientation(page.orientation);
     params_.TIFF_Compression = compressionOf(page.compression, page.t4Options);
     params_.TIFF_PhotometInterpret = photometricOf(converter.photometric());
     params_.TIFF_PlanarConf = page.planar;
@@ -151,6 +152,7 @@ class TTIFFReaderContext {
              std::to_string(page.samplesPerPixel) + " samples of " + std::to_string(page.bitsPerSample) +
              " bits are not supported";
     if (page.offsets.empty() && !isOldJPEGPage(page)) return "the TIFF page has no strips";
+    if (page.compression == tiff_compression::LZW && !lzwDecompress()) return "no LZW decoder is available";
     if (page.compression == tiff_compression::JPEG && page.planes() > 1)
       return "JPEG-compressed TIFF pages in separate planes are not supported";
     if (page.tiled ? !plausibleChunk(page.tileWidth, page.width) || !plausibleChunk(page.tileLength, page.height)
@@ -159,6 +161,10 @@ class TTIFFReaderContext {
     if (!TIFFPixelConverter::rowBytes(page, uint64_t(page.tiled ? page.tileWidth : page.width), page.samplesPerPixel))
       return "the TIFF page's rows are too large";
     return std::nullopt;
+  }
+
+  const TTIFFLZWDecompFunc& lzwDecompress() const {
+    return params_.TIFF_LZWDecompFunc ? params_.TIFF_LZWDecompFunc : DefTIFF_LZWDECOMPFUNC();
   }
 
   bool allocate(const TIFFPixelConverter& converter, int width, int height) {
@@ -197,12 +203,12 @@ class TTIFFReaderContext {
     if (isOldJPEGPage(page) && !oneTile) {
       readOldJPEGPage(stream_, base, page, bitmap_, progress_);
     } else {
-      readPageChunks(stream_, base, page, TIFFChunkTarget{bitmap_, alpha, converter}, progress_,
+      readPageChunks(stream_, base, page, TIFFChunkTarget{bitmap_, alpha, converter}, lzwDecompress(), progress_,
                      oneTile ? params_.TIFF_GetTile : -1);
     }
     if (complete && progress_.aborted()) bitmap_.Fill(empty);
     if (params_.TIFF_EnableAdjustOrientation && !progress_.aborted() && ApplyOrientation(bitmap_, page.orientation)) {
-      params_.TIFF_Orientation = params_.EXIF_Orientation = 1;
+      params_.SetTIFF_Orientation(1);
       params_.Width = params_.OriginalWidth = bitmap_.Width();
       params_.Height = params_.OriginalHeight = bitmap_.Height();
     }

@@ -50,7 +50,7 @@ class StreamRows : public TIFFRowDecoder {
 class ChunkReader {
  public:
   ChunkReader(TIEStream& stream, int64_t base, const TIFFPageInfo& page, const TIFFChunkTarget& target,
-              TProgressRec& progress)
+              const TTIFFLZWDecompFunc& lzwDecompress, TProgressRec& progress)
       : stream_(stream), base_(base), streamSize_(stream.Size()), page_(page), target_(target), progress_(progress) {
     chunkWidth_ = page.tiled ? page.tileWidth : page.width;
     chunkHeight_ = page.tiled ? page.tileLength : page.rowsPerStrip;
@@ -69,6 +69,8 @@ class ChunkReader {
     setup_.rows = int(chunkHeight_);
     setup_.t4Options = page.t4Options;
     setup_.t6Options = page.t6Options;
+    setup_.fillOrder = page.fillOrder;
+    setup_.lzwDecompress = lzwDecompress;
     if (page.compression == JPEG) return;  // the JPEG codec decodes into a bitmap of its own
     planeRows_.assign(size_t(planes_), std::vector<uint8_t>(planeRowBytes_));
     const size_t pixelsInRow = size_t(chunkWidth_);
@@ -111,13 +113,14 @@ class ChunkReader {
     return std::pair{int64_t(*start), std::min(count, available)};
   }
 
-  // The chunk's bytes, bit-reversed for FillOrder 2; false when it is missing.
+  // The chunk's bytes, bit-reversed for FillOrder 2 (but for LZW, whose decoder reverses
+  // them); false when it is missing.
   bool loadChunk(int64_t index, std::vector<uint8_t>& buffer) {
     const auto where = locate(index);
     if (!where || !stream_.Seek(where->first)) return false;
     buffer.resize(size_t(where->second));
     buffer.resize(stream_.Read(buffer.data(), buffer.size()));
-    if (page_.fillOrder == 2) reverseBytes(buffer.data(), buffer.size());
+    if (page_.fillOrder == 2 && page_.compression != LZW) reverseBytes(buffer.data(), buffer.size());
     return true;
   }
 
@@ -230,8 +233,8 @@ bool allChunksPresent(const TIEStream& stream, int64_t base, const TIFFPageInfo&
 }
 
 void readPageChunks(TIEStream& stream, int64_t base, const TIFFPageInfo& page, const TIFFChunkTarget& target,
-                    TProgressRec& progress, int onlyTile) {
-  ChunkReader reader(stream, base, page, target, progress);
+                    const TTIFFLZWDecompFunc& lzwDecompress, TProgressRec& progress, int onlyTile) {
+  ChunkReader reader(stream, base, page, target, lzwDecompress, progress);
   if (onlyTile >= 0) reader.readTile(onlyTile);
   else reader.readAll();
 }

@@ -21,10 +21,10 @@ struct TIFFChunkTarget {
 bool allChunksPresent(const TIEStream& stream, int64_t base, const TIFFPageInfo& page);
 
 // Decodes every strip or tile of the page into the target (`onlyTile` >= 0: that tile alone,
-// placed at the top left). Missing or unreadable chunks leave their area as it was; a codec
-// that fails the page, or the abort flag, ends the read (the failure is reported through
-// progress).
+// placed at the top left); LZW strips through `lzwDecompress`. Missing or unreadable chunks
+// leave their area as it was; a codec that fails the page, or the abort flag, ends the read
+// (the failure is reported through progress).
 void readPageChunks(TIEStream& stream, int64_t base, const TIFFPageInfo& page, const TIFFChunkTarget& target,
-                    TProgressRec& progress, int onlyTile);
+                    const TTIFFLZWDecompFunc& lzwDecompress, TProgressRec& progress, int onlyTile);
 
 }  // namespace vm

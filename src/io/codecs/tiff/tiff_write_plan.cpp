@@ -130,7 +130,9 @@ void TIFFWritePlan::planFromRGB(TIOParams& params) {
     }
   }
   if (samples == 1 && bits == 1) {
-    useCopy(ie1g);
+    // The two-colour reduction: the darker colour becomes 0 (black).
+    bilevel_ = std::make_unique<BilevelImage>(*source_);
+    source_ = &bilevel_->bits();
     rows_ = Rows::Bilevel;
     colorSamples_ = bits_ = 1;
     return;
@@ -182,7 +184,7 @@ void TIFFWritePlan::chooseCompression(const TIOParams& params) {
       t4Options_ = bilevel ? 1 : 0;
       break;
     case ioTIFF_G4FAX: compression_ = bilevel ? CCITTGroup4 : None; break;
-    case ioTIFF_LZW: compression_ = LZW; break;
+    case ioTIFF_LZW: compression_ = params.TIFF_LZWCompFunc || DefTIFF_LZWCOMPFUNC() ? LZW : None; break;
     case ioTIFF_PACKBITS: compression_ = PackBits; break;
     case ioTIFF_ZIP:
     case ioTIFF_DEFLATE: compression_ = Deflate; break;

@@ -9,6 +9,7 @@
 
 #include "image/bitmap.h"
 #include "image/quantizer.h"
+#include "io/codecs/common/bilevel.h"
 #include "io/io_params.h"
 
 namespace vm {
@@ -44,6 +45,7 @@ class TIFFWritePlan {
 
   const TIEBitmap* source_;
   std::unique_ptr<TIEBitmap> copy_;
+  std::unique_ptr<BilevelImage> bilevel_;
   std::unique_ptr<TIEQuantizer> quantizer_;
   Rows rows_ = Rows::RGB8;
   int photometric_ = 2;

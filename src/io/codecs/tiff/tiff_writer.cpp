@@ -134,10 +134,12 @@ class TTIFFWriterContext {
     setup.rowBytes = plan_.rowBytes();
     setup.t4Options = plan_.t4Options();
     setup.zipLevel = params_.TIFF_ZIPCompression == 0 ? 1 : params_.TIFF_ZIPCompression == 2 ? 9 : -1;
+    setup.lzwCompress = params_.TIFF_LZWCompFunc ? params_.TIFF_LZWCompFunc : DefTIFF_LZWCOMPFUNC();
     std::vector<uint8_t> row(setup.rowBytes);
     progress_.startUnits(height);
     for (int y0 = 0; y0 < height; y0 += int(strips.rowsPerStrip)) {
       const auto encoder = makeRowEncoder(setup);
+      if (!encoder) return progress_.fail("the TIFF compression cannot be written"), false;
       for (int y = y0; y < std::min(height, y0 + int(strips.rowsPerStrip)); ++y) {
         plan_.prepareRow(y, row.data());
         if (plan_.predictor()) applyDifferencing(row.data());
@@ -215,6 +217,7 @@ class TTIFFWriterContext {
     }
     const auto bytes = [](const std::string& s) { return std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()); };
     if (!params_.XMP_Info.empty()) ifd.WriteArrayOfByte(XMP, bytes(params_.XMP_Info));
+    if (!params_.ImagingAnnot.IsEmpty()) ifd.WriteArrayOfByte(ImagingAnnotations, params_.ImagingAnnot.Buffer());
     if (!params_.VectAnnot.IsEmpty()) ifd.WriteArrayOfByte(VectorObjects, params_.VectAnnot.Buffer());
     if (params_.InputICCProfile.IsValid() && !params_.InputICCProfile.IsApplied())
       ifd.WriteArrayOfByte(ICCProfile, params_.InputICCProfile.Raw(), tdtUndefined);

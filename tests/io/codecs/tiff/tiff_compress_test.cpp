@@ -254,6 +254,116 @@ TEST(Fax, StripsOfFillBitsEndAndLeaveWhiteRows) {
   }
 }
 
+// Two-dimensional rows written code by code. `H` takes its two runs (below 64), `V` the
+// offset a1 - b1.
+struct ModeCode {
+  enum Kind { P, H, V } kind;
+  int a = 0, b = 0;
+};
+constexpr ModeCode P{ModeCode::P}, V0{ModeCode::V, 0};
+constexpr ModeCode H(int run1, int run2) { return {ModeCode::H, run1, run2}; }
+constexpr ModeCode V(int offset) { return {ModeCode::V, offset}; }
+
+// One row's codes; the colour of a horizontal pair's first run follows from the codes before.
+void putModeCodes(MsbBitWriter& out, const std::vector<ModeCode>& codes) {
+  constexpr uint32_t kVertical[7][2] = {{0b0000010, 7}, {0b000010, 6}, {0b010, 3}, {0b1, 1},
+                                        {0b011, 3},     {0b000011, 6}, {0b0000011, 7}};
+  bool black = false;
+  for (const ModeCode& c : codes) {
+    if (c.kind == ModeCode::P) {
+      out.write(0b0001, 4);
+    } else if (c.kind == ModeCode::V) {
+      out.write(kVertical[c.a + 3][0], int(kVertical[c.a + 3][1]));
+      black = !black;
+    } else {
+      out.write(0b001, 3);
+      for (const auto& [run, runBlack] : {std::pair{c.a, black}, std::pair{c.b, !black}}) {
+        const ccitt::RunCode code = runBlack ? ccitt::blackCode(run) : ccitt::whiteCode(run);
+        out.write(code.bits, code.length);
+      }
+    }
+  }
+}
+
+// "X" is black.
+Bytes bilevelRow(const std::string& pixels) {
+  Bytes row((pixels.size() + 7) / 8, 0);
+  for (size_t x = 0; x < pixels.size(); ++x)
+    if (pixels[x] == 'X') row[x / 8] |= uint8_t(0x80 >> (x % 8));
+  return row;
+}
+
+struct CodedRows {
+  const char* name;
+  std::vector<std::string> rows;
+  std::vector<std::vector<ModeCode>> codes;
+  bool ourEncoderWritesThem;  // the codes are the ones a standard encoder picks
+};
+
+// Runs of length 0 where two-dimensional coding allows them. Width 16; the first row's
+// reference is white.
+const CodedRows kEmptyRuns[] = {
+    {"a row that starts black: a horizontal pair whose first run is 0",
+     {"XXXX............"}, {{H(0, 4), V0}}, true},
+    {"a horizontal pair whose second run is 0 where the row ends",
+     {".........XXXXXXX", "................"}, {{H(9, 7)}, {H(16, 0)}}, true},
+    {"a vertical code that puts a1 on a0 at the start of a row",
+     {"XXXX............", "XX.............."}, {{H(0, 4), V0}, {V0, V(-2), V0}}, true},
+    {"a vertical code that puts a1 on a0 after the row's start",
+     {"......XX........", "..XXXXXX........"}, {{H(6, 2), V0}, {H(2, 2), V(-2), V0, V0}}, false},
+    {"horizontal pairs with an empty run in the middle of a row",
+     {"..XX....XX......"}, {{H(2, 2), H(4, 0), H(0, 2), V0}}, false},
+    {"a vertical code left of b1 that puts a1 on a0 at the start of a row",
+     {".XX.............", "X..............."}, {{H(1, 2), V0}, {V(-1), V(-2), V0}}, true},
+    // The first row's changes, as coded, are 0, 0, 0, 4: its coder passes over the empty
+    // runs to reach b2 = 4, which the second row's first changes are measured against.
+    {"empty runs in the reference row",
+     {"XXXX............", ".....XXX........", ".....XXX........"},
+     {{H(0, 0), H(0, 4), V0}, {P, P, H(1, 3), V0}, {V0, V0, V0}}, false},
+};
+
+// Group 4 rows, ended by two EOL codes as an encoder ends them, or Group 3 two-dimensional
+// rows, each after an EOL.
+Bytes codedStrip(const CodedRows& c, bool group3) {
+  MsbBitWriter out;
+  for (const auto& row : c.codes) {
+    if (group3) out.write(0b0000000000010, 13);  // EOL, then the tag of a two-dimensional row
+    putModeCodes(out, row);
+  }
+  if (!group3) out.write(0b000000000001000000000001, 24);
+  return out.finish();
+}
+
+TEST(Fax, EmptyRunsInTwoDimensionalRows) {
+  for (const CodedRows& c : kEmptyRuns) {
+    SCOPED_TRACE(c.name);
+    const int width = int(c.rows[0].size());
+    std::vector<Bytes> rows;
+    for (const std::string& r : c.rows) rows.push_back(bilevelRow(r));
+    expectFaxDecodes(kFaxSchemes[3], width, codedStrip(c, false), rows);
+    expectFaxDecodes(kFaxSchemes[2], width, codedStrip(c, true), rows);
+    if (c.ourEncoderWritesThem) {
+      CCITTEncoder encoder(width, tiff_compression::CCITTGroup4, 0);
+      for (const Bytes& row : rows) encoder.encodeRow(row.data());
+      EXPECT_EQ(encoder.finish(), codedStrip(c, false));
+    }
+  }
+}
+
+// A vertical code that would put a1 before a0 leaves that row and the rest of the strip
+// white; the rows before it stay.
+TEST(Fax, ARowThatCannotBeDecodedEndsTheStrip) {
+  const CodedRows c{"a1 before a0",
+                    {".......XX.......", "................", "................"},
+                    {{H(7, 2), V0}, {H(4, 2), V(-3), V0}, {H(3, 3), V0}},
+                    false};
+  for (bool group3 : {false, true}) {
+    std::vector<Bytes> rows;
+    for (const std::string& r : c.rows) rows.push_back(bilevelRow(r));
+    expectFaxDecodes(kFaxSchemes[group3 ? 2 : 3], 16, codedStrip(c, group3), rows);
+  }
+}
+
 Bytes deflated(const Bytes& data) {
   uLongf size = compressBound(uLong(data.size()));
   Bytes out(size);

@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
+#include "io/codecs/common/bit_reader.h"
+#include "io/codecs/tiff/compress/tiff_lzw.h"
 #include "io/codecs/tiff/tiff_directory_writer.h"
 #include "tiff_test_support.h"
 
@@ -264,6 +267,94 @@ TEST(TiffReader, OneTileAndOneSubIFD) {
   EXPECT_EQ(sub.bitmap.Width(), 2);
   EXPECT_EQ(pixel(sub.bitmap, 1, 1).g, 77);
   EXPECT_FALSE(load(file, false, [](TIOParams& p) { p.TIFF_SubIndex = 1; }).ok);
+}
+
+// An LZW strip of a clear code, literal codes (the bytes it decodes to) and the end code,
+// written code by code: low bits first with the code width growing when the next free code
+// reaches 512, 1024 and 2048 (software from before 1991), or the format's way, high bits
+// first and one code earlier.
+template <bool MsbFirst>
+Bytes literalLZW(const Bytes& bytes) {
+  BitWriter<MsbFirst> out;
+  int width = 9, nextFree = 258;
+  out.write(256, width);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out.write(bytes[i], width);
+    if (i > 0) ++nextFree;  // every code after the first adds a string
+    if (nextFree + (MsbFirst ? 1 : 0) == (1 << width)) ++width;
+  }
+  out.write(257, width);
+  return out.finish();
+}
+
+// 30 x 64 grey pixels: 1920 codes, past every width change.
+Bytes greyRamp() {
+  Bytes pixels(30 * 64);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 + i / 30);
+  return pixels;
+}
+
+TEST(TiffReader, LZWWrittenLowBitsFirstDecodesLikeTheFormatsOwn) {
+  const Bytes pixels = greyRamp();
+  const Bytes oldStyle = literalLZW<false>(pixels), modern = literalLZW<true>(pixels);
+  ASSERT_EQ(oldStyle[0], 0);
+  ASSERT_EQ(oldStyle[1] & 1, 1);
+  const auto lzwPage = [](int fillOrder) {
+    return image(30, 64, 1, {8}, [=](TIETIFFIFDWriter& ifd) {
+      ifd.WriteSingleShort(tiff_tag::Compression, 5);
+      ifd.WriteSingleShort(tiff_tag::FillOrder, uint16_t(fillOrder));
+    });
+  };
+  for (int fillOrder : {1, 2}) {
+    SCOPED_TRACE(fillOrder);
+    const auto stored = [&](Bytes strip) {
+      if (fillOrder == 2) std::transform(strip.begin(), strip.end(), strip.begin(), reverseBits);
+      return strip;
+    };
+    for (const Bytes* strip : {&oldStyle, &modern}) {
+      const Loaded r = load(tiffFile(stored(*strip), lzwPage(fillOrder)), true);
+      ASSERT_TRUE(r.ok) << r.error;
+      ASSERT_EQ(r.bitmap.PixelFormat(), ie8g);
+      for (int y = 0; y < 64; ++y)
+        ASSERT_EQ(Bytes(r.bitmap.Scanline(y), r.bitmap.Scanline(y) + 30), Bytes(pixels.begin() + 30 * y, pixels.begin() + 30 * (y + 1)))
+            << "row " << y << (strip == &oldStyle ? " low bits first" : " high bits first");
+    }
+  }
+  // Old-style data that break the rules (a code above the next free one) fail the page.
+  LsbBitWriter broken;
+  for (int code : {256, 65, 300, 257}) broken.write(uint32_t(code), 9);
+  const Loaded bad = load(tiffFile(broken.finish(), lzwPage(1)));
+  EXPECT_FALSE(bad.ok);
+}
+
+TEST(TiffReader, LZWFunctionsSetInTheParameters) {
+  const Bytes pixels = greyRamp();
+  const Tags lzwPage = image(30, 64, 1, {8}, [](TIETIFFIFDWriter& ifd) { ifd.WriteSingleShort(tiff_tag::Compression, 5); });
+  const Bytes file = tiffFile(literalLZW<true>(pixels), lzwPage);
+  // A function of the caller's: called once per row and once more to end the strip.
+  int rows = 0, ends = 0;
+  const Loaded r = load(file, true, [&](TIOParams& p) {
+    p.TIFF_LZWDecompFunc = [&](std::span<const uint8_t> data, int lineSize, std::shared_ptr<void>& id, int fillOrder) {
+      EXPECT_EQ(fillOrder, 1);
+      (data.empty() ? ends : rows) += 1;
+      return TIFFDefaultLZWDecompress(data, lineSize, id, fillOrder);
+    };
+  });
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(rows, 64);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(r.bitmap.Scanline(63)[29], pixels.back());
+  // One that fails fails the page; without any the page is refused.
+  EXPECT_FALSE(load(file, true, [](TIOParams& p) {
+                 p.TIFF_LZWDecompFunc = [](std::span<const uint8_t>, int, std::shared_ptr<void>&, int) {
+                   return static_cast<const uint8_t*>(nullptr);
+                 };
+               }).ok);
+  const TTIFFLZWDecompFunc saved = std::exchange(DefTIFF_LZWDECOMPFUNC(), nullptr);
+  const Loaded none = load(file);
+  DefTIFF_LZWDECOMPFUNC() = saved;
+  EXPECT_FALSE(none.ok);
+  EXPECT_NE(none.error.find("LZW"), std::string::npos) << none.error;
 }
 
 }  // namespace

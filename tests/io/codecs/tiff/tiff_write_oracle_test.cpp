@@ -98,6 +98,40 @@ TEST(TiffWriteOracle, JpegPagesReadInLibtiffAndImageMagick) {
   }
 }
 
+// A dark picture with thin light strokes, saved with one bit per pixel, keeps its strokes:
+// the darker of the two colours becomes black. (The grey of the average colour, as a
+// threshold, is the background's own grey here and would make the page blank.)
+TEST(TiffWriteOracle, LightStrokesOnADarkColourStayVisibleInOneBit) {
+  ScratchDir dir;
+  const auto file = dir / "strokes.tif";
+  const int width = 300, height = 100;
+  TIEBitmap picture;
+  picture.Allocate(width, height, ie24RGB);
+  std::vector<uint8_t> expected;  // grey levels
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool stroke = x == 3 * y || (y == 50 && x < 30);
+      picture.SetPixels(x, y, stroke ? TRGB{200, 235, 240} : TRGB{90, 40, 30});
+      expected.push_back(stroke ? 255 : 0);
+    }
+  for (TIOTIFFCompression compression : {ioTIFF_G4FAX, ioTIFF_UNCOMPRESSED}) {
+    SCOPED_TRACE(compression);
+    ASSERT_TRUE(saveTIFF(picture, file, [&](TIOParams& p) {
+                  p.TIFF_Compression = compression;
+                  p.BitsPerSample = 1;
+                  p.SamplesPerPixel = 1;
+                }).ok);
+    expectLibtiffReads(file, dir);
+    EXPECT_EQ(magickBytes(file, "gray"), expected);
+    TIEBitmap back;
+    ASSERT_TRUE(loadTIFF(dir / "libtiff-copy.tif", back));
+    std::vector<uint8_t> grey;
+    const std::vector<uint8_t> rgba = rgbaBytes(back);
+    for (size_t i = 0; i < rgba.size(); i += 4) grey.push_back(rgba[i]);
+    EXPECT_EQ(grey, expected);
+  }
+}
+
 TEST(TiffWriteOracle, PagesInsertedIntoAFile) {
   ScratchDir dir;
   const auto file = dir / "pages.tif";
@@ -207,7 +241,7 @@ TEST(TiffWriteOracle, EveryOrientationLoadsUpright) {
     TImageIO io(&bitmap);
     io.Params().TIFF_EnableAdjustOrientation = true;
     ASSERT_TRUE(io.LoadFromFile(file, ioTIFF)) << io.LastError();
-    EXPECT_EQ(io.Params().TIFF_Orientation, 1);
+    EXPECT_EQ(io.Params().TIFF_Orientation(), 1);
     EXPECT_EQ(maxDifference(rgbaBytes(bitmap), magickBytes(upright)), 0);
   }
 }

@@ -3,6 +3,9 @@
 // an existing file's chain where they are asked for.
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "io/codecs/tiff/compress/tiff_lzw.h"
 #include "io/codecs/tiff/tiff_codec.h"
 #include "io/codecs/tiff/tiff_directory.h"
 #include "tiff_bytes.h"
@@ -176,6 +179,15 @@ TEST(TiffWriter, NormalisedParameters) {
             })).value(tiff_tag::PhotometricInterpretation), 2);
 }
 
+// The smallest data that pass for an ICC profile: a 132-byte header with its signature.
+Bytes iccProfile() {
+  Bytes icc(132, 7);
+  icc[0] = icc[1] = icc[2] = 0;
+  icc[3] = 132;
+  std::copy_n("acsp", 4, icc.begin() + 36);
+  return icc;
+}
+
 TEST(TiffWriter, PageTagsAndMetadataReadBack) {
   const TIEBitmap bitmap = noiseBitmap(3, 2, ie24RGB);
   TIOParams read;
@@ -190,6 +202,8 @@ TEST(TiffWriter, PageTagsAndMetadataReadBack) {
     p.SetDpiX(150);
     p.XMP_Info = "<x:xmpmeta/>";
     p.IPTC_Info.AddStringInfo(2, 120, "caption");
+    p.ImagingAnnot.LoadFromBuffer(Bytes{1, 2, 3, 4, 5});  // an odd size
+    p.InputICCProfile.LoadFromBuffer(iccProfile());
   });
   ASSERT_TRUE(loadBytes(file, back, false, 0, &read));
   EXPECT_EQ(read.TIFF_DocumentName, "document");
@@ -202,6 +216,36 @@ TEST(TiffWriter, PageTagsAndMetadataReadBack) {
   EXPECT_EQ(read.XMP_Info, "<x:xmpmeta/>");
   ASSERT_EQ(read.IPTC_Info.Count(), 1);
   EXPECT_EQ(read.IPTC_Info.StringItem(0), "caption");
+  EXPECT_EQ(read.ImagingAnnot.Buffer(), (Bytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ(read.InputICCProfile.Raw(), iccProfile());
+  // Setting the TIFF orientation sets the EXIF one with it.
+  read.SetTIFF_Orientation(6);
+  EXPECT_EQ(read.EXIF_Orientation, 6);
+}
+
+TEST(TiffWriter, LZWFunctionsSetInTheParameters) {
+  const TIEBitmap original = noiseBitmap(37, 23, ie24RGB, 5);
+  // A function of the caller's gets every row and the strip's end, and writes the strip.
+  int rows = 0, ends = 0;
+  const Bytes file = save(original, [&](TIOParams& p) {
+    p.TIFF_Compression = ioTIFF_LZW;
+    p.TIFF_LZWCompFunc = [&](const uint8_t* row, int length, TIEStream& out, std::shared_ptr<void>& id) {
+      (row ? rows : ends) += 1;
+      if (row) EXPECT_EQ(length, 37 * 3);
+      TIFFDefaultLZWCompress(row, length, out, id);
+    };
+  });
+  EXPECT_EQ(rows, 23);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(Directory(file).value(tiff_tag::Compression), 5);
+  TIEBitmap back;
+  ASSERT_TRUE(loadBytes(file, back, false));
+  EXPECT_EQ(rgbaBytes(back), rgbaBytes(original));
+  // Without any LZW encoder the page is written uncompressed.
+  const TTIFFLZWCompFunc saved = std::exchange(DefTIFF_LZWCOMPFUNC(), nullptr);
+  const Bytes plain = save(original, [](TIOParams& p) { p.TIFF_Compression = ioTIFF_LZW; });
+  DefTIFF_LZWCOMPFUNC() = saved;
+  EXPECT_EQ(Directory(plain).value(tiff_tag::Compression), 1);
 }
 
 TEST(TiffWriter, PagesInsertedWhereTheyAreAsked) {

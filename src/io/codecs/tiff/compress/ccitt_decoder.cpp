@@ -79,24 +79,12 @@ CCITTDecoder::CCITTDecoder(std::span<const uint8_t> data, int width, int compres
       compression_(compression),
       twoDimensional_(compression == tiff_compression::CCITTGroup4 ||
                       (compression == tiff_compression::CCITTGroup3 && (t4Options & 1))),
-      fillAllowed_(compression == tiff_compression::CCITTGroup3 || (t4Options & 4)),
-      reference_{width, width} {}
-
-void CCITTDecoder::paint(int start, int end) {
-  start = std::clamp(start, 0, width_);
-  end = std::clamp(end, start, width_);
-  if (start == end) return;
-  if (!current_.empty() && current_.back() == start) {
-    current_.back() = end;  // joins the span before it
-  } else if (current_.empty() || current_.back() < start) {
-    current_.push_back(start);
-    current_.push_back(end);
-  }
-}
+      fillAllowed_(compression == tiff_compression::CCITTGroup3 || (t4Options & 4)) {}
 
 void CCITTDecoder::render(uint8_t* row) const {
   std::memset(row, 0xFF, (size_t(width_) + 7) / 8);
-  for (size_t i = 0; i + 1 < current_.size(); i += 2) clearBits(row, current_[i], current_[i + 1]);
+  for (size_t i = 0; i + 1 < current_.size(); i += 2)
+    if (current_[i] < current_[i + 1]) clearBits(row, current_[i], current_[i + 1]);
 }
 
 // The next run code of the colour. Bits that start no code are passed over one by one; at
@@ -125,141 +113,146 @@ int CCITTDecoder::decodeRunLength(bool black) {
     if (e.kind == CodeKind::EOL) return -1;
     bits_.consume(e.length);
     if (e.kind == CodeKind::Filler) return -1;
-    run += e.run;
+    run = std::min(run + e.run, width_ + 1);  // make-up codes without end stay bounded
     if (e.kind == CodeKind::Terminating) return run;
   }
 }
 
-// Runs from pixel a0 in the given colour to the row's end or an EOL.
-void CCITTDecoder::decodeOneDimensional(bool black, int a0) {
+// Runs from pixel a0 in the colour of the run being decoded to the row's end or an EOL.
+void CCITTDecoder::decodeOneDimensional(int a0) {
   bool onlySkipped = true;  // nothing but skipped bits and leading EOLs read in this row
   bool afterMakeUp = false;
   while ((a0 < width_ || afterMakeUp) && !atEnd()) {
-    const LookupEntry e = lookupRun(black);
+    const LookupEntry e = lookupRun(black());
     bits_.consume(e.length);
     if (e.kind == CodeKind::EOL) {
       if (onlySkipped) continue;
-      if (black) paint(a0, width_);
+      if (black()) addChange(width_);
       return;
     }
     onlySkipped = false;
     if (e.kind == CodeKind::Filler) continue;
-    if (black) paint(a0, a0 + e.run);
     a0 = std::min(a0 + e.run, width_);
     afterMakeUp = e.kind == CodeKind::MakeUp;
-    if (!afterMakeUp) black = !black;
+    if (!afterMakeUp) addChange(a0);
   }
+  if (black()) addChange(a0);
 }
 
-int CCITTDecoder::findB1(int a0, bool black) {
-  const size_t parity = black ? 1 : 0;  // even entries turn to black, odd ones to white
-  size_t j = b1Index_ > 0 ? b1Index_ - 1 : 0;
-  while (j + 1 < reference_.size() && (reference_[j] <= a0 || (j & 1) != parity)) ++j;
-  b1Index_ = j;
-  return reference_[j];
+void CCITTDecoder::skipB1Past(int a0) {
+  const int after = current_.empty() ? a0 - 1 : a0;
+  while (referenceAt(b1Index_) <= after && referenceAt(b1Index_) < width_) b1Index_ += 2;
 }
 
-int CCITTDecoder::b2() const { return reference_[std::min(b1Index_ + 1, reference_.size() - 1)]; }
-
-// T.4 uncompressed mode from pixel a0: returns the pixel where it ended and sets the colour
-// its exit code names.
-int CCITTDecoder::uncompressedMode(int a0, bool& black) {
-  int pos = std::max(a0, 0);
+// T.4 uncompressed mode from pixel a0: returns the pixel where it ended; its exit code names
+// the colour of the next run.
+int CCITTDecoder::uncompressedMode(int a0) {
+  int pos = a0;
+  const auto put = [&](int pixels, bool lastBlack) {
+    if (black()) addChange(pos);  // the pixels start white
+    pos = std::min(pos + pixels, width_);
+    if (lastBlack) {
+      addChange(pos - 1);
+      addChange(pos);
+    }
+  };
   while (pos < width_ && !atEnd()) {
     const uint32_t v = bits_.peek(11);
     if (v == 0) break;  // no 1 within 11 bits
     const int length = std::countl_zero(v << 21) + 1;
     bits_.consume(length);
     if (length <= 5) {
-      paint(pos + length - 1, pos + length);
-      pos += length;
+      put(length, true);
     } else if (length == 6) {
-      pos += 5;
+      put(5, false);
     } else {
-      pos += length - 7;
-      black = bits_.bit();
+      put(length - 7, false);
+      if (bits_.bit() != black()) addChange(pos);
       break;
     }
   }
-  return std::min(pos, width_);
+  // b1 is found afresh: its colour is that of the run now being decoded.
+  b1Index_ = black() ? 1 : 0;
+  skipB1Past(pos);
+  return pos;
 }
 
 // Called once per row and calling small helpers once per code: inlining them all keeps the
 // bit reader's state in registers.
 __attribute__((flatten)) void CCITTDecoder::decodeTwoDimensional() {
-  int a0 = -1;
-  bool black = false;
+  int a0 = 0;
   bool first = true;
   b1Index_ = 0;
   while (a0 < width_ && !atEnd()) {
     const ModeCode m = nextMode(bits_);
     if (m.mode == Mode::Zeros && fillAllowed_) {
-      if (!first) return;  // fill before the next row's EOL
+      if (!first) break;  // fill before the next row's EOL
       bits_.consume(12);
       while (!atEnd() && bits_.peek(1) == 0) bits_.consume(1);
-      if (atEnd()) return;
+      if (atEnd()) break;
       bits_.consume(1);
     } else if (m.mode == Mode::EOL) {
       if (!first) {
-        if (black) paint(a0, width_);
-        return;  // the EOL is left for the next row
+        if (black()) a0 = width_;
+        break;  // the EOL is left for the next row
       }
       bits_.consume(m.length);
     } else {
       bits_.consume(m.length);
     }
-    const bool wasFirst = first;
     first = false;
     switch (m.mode) {
       case Mode::Zeros:
         if (!fillAllowed_) break;
         [[fallthrough]];
-      case Mode::EOL:
-        if (!wasFirst) return;
-        if (bits_.bit()) return decodeOneDimensional(false, 0);
-        first = false;
+      case Mode::EOL:  // an EOL before the row: its tag bit says how the row is coded
+        if (bits_.bit()) return decodeOneDimensional(0);
         break;
-      case Mode::Pass: {
-        findB1(a0, black);
-        const int b2Pos = b2();
-        if (black) paint(a0, b2Pos);
-        a0 = std::max(b2Pos, a0);
+      case Mode::Pass:
+        skipB1Past(a0);
+        a0 = std::max(a0, referenceAt(b1Index_ + 1));  // b2
+        b1Index_ += 2;
         break;
-      }
       case Mode::Horizontal: {
-        const int run1 = decodeRunLength(black);
-        const int run2 = run1 < 0 ? -1 : decodeRunLength(!black);
+        const int run1 = decodeRunLength(black());
+        const int run2 = run1 < 0 ? -1 : decodeRunLength(!black());
         if (run2 < 0) break;
-        const int start = std::max(a0, 0);
-        const int mid = std::min(start + run1, width_);
-        paint(black ? start : mid, black ? mid : std::min(mid + run2, width_));
-        a0 = std::min(start + run1 + run2, width_);
+        addChange(a0 + run1);
+        addChange(a0 + run1 + run2);
+        a0 = lastChange();
         break;
       }
       case Mode::Vertical: {
-        const int a1 = std::clamp(findB1(a0, black) + m.offset, std::max(a0, 0), width_);
-        if (black) paint(a0, a1);
-        a0 = a1;
-        black = !black;
+        skipB1Past(a0);
+        const int a1 = referenceAt(b1Index_) + m.offset;
+        if (a1 < a0) {
+          broken_ = true;
+          return;
+        }
+        addChange(a1);
+        a0 = lastChange();
+        b1Index_ += m.offset < 0 ? -1 : 1;
         break;
       }
-      case Mode::Uncompressed: a0 = uncompressedMode(a0, black); break;
+      case Mode::Uncompressed: a0 = uncompressedMode(a0); break;
     }
   }
+  if (black()) addChange(a0);
 }
 
 void CCITTDecoder::decodeRow(uint8_t* row) {
   current_.clear();
-  if (twoDimensional_) {
-    decodeTwoDimensional();
-  } else {
-    decodeOneDimensional(false, 0);
-    if (compression_ == tiff_compression::CCITTHuffman) bits_.alignToByte();
+  if (!broken_) {
+    if (twoDimensional_) {
+      decodeTwoDimensional();
+    } else {
+      decodeOneDimensional(0);
+      if (compression_ == tiff_compression::CCITTHuffman) bits_.alignToByte();
+    }
   }
+  if (broken_) current_.clear();
   render(row);
-  reference_ = current_;
-  reference_.push_back(width_);
-  reference_.push_back(width_);
+  reference_.swap(current_);
 }
 
 }  // namespace vm

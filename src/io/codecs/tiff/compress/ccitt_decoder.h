@@ -6,8 +6,16 @@
 // bit by bit, EOL codes (with or without fill bits) before a row are skipped, an EOL inside a
 // row ends it, and a strip that ends early leaves its remaining rows white. Every loop is
 // bounded by the strip's bits.
+//
+// A row is kept as its changing elements in the order they were coded, runs of length 0
+// included (some encoders write them, as a horizontal pair with an empty run or a vertical
+// code that puts a1 on a0), and that list is the next row's reference: an encoder that wrote
+// empty runs also finds b1 and b2 among them. A vertical code that would put a1 before a0
+// cannot be decoded; that row and the rest of the strip stay white rather than every later
+// change shifting.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -25,19 +33,26 @@ class CCITTDecoder {
   void decodeRow(uint8_t* row);
 
  private:
-  // A black span [start, end) of the row being decoded; spans arrive in order.
-  void paint(int start, int end);
+  int lastChange() const { return current_.empty() ? 0 : current_.back(); }
+  // Odd changes so far: the run being decoded is black.
+  bool black() const { return current_.size() & 1; }
+  // Ends the run being decoded at `x` (kept within the row and after the change before).
+  void addChange(int x) { current_.push_back(std::clamp(x, lastChange(), width_)); }
   void render(uint8_t* row) const;
   bool atEnd() const { return bits_.bitsLeft() == 0; }
   ccitt::LookupEntry lookupRun(bool black);
   int decodeRunLength(bool black);
-  void decodeOneDimensional(bool black, int a0);
+  void decodeOneDimensional(int a0);
   void decodeTwoDimensional();
-  int uncompressedMode(int a0, bool& black);
-  // The reference row's first changing element after a0 that turns to the colour opposite
-  // to `black`, and the one after it.
-  int findB1(int a0, bool black);
-  int b2() const;
+  int uncompressedMode(int a0);
+  // The reference row's changing element `i`; the row's start before the first, the width
+  // after the last.
+  int referenceAt(int i) const {
+    return i < 0 ? 0 : size_t(i) < reference_.size() ? reference_[size_t(i)] : width_;
+  }
+  // Moves b1 on, two changes at a time (keeping its colour), past a0; at the start of a row,
+  // before any run, b1 may lie on a0.
+  void skipB1Past(int a0);
 
   MsbBitReader bits_;
   const ccitt::LookupEntry* whiteCodes_ = ccitt::whiteLookup();
@@ -46,9 +61,10 @@ class CCITTDecoder {
   int compression_;
   bool twoDimensional_;
   bool fillAllowed_;
-  std::vector<int> reference_;  // changing elements of the previous row, then width twice
-  std::vector<int> current_;    // changing elements of this row: black span starts and ends
-  size_t b1Index_ = 0;
+  bool broken_ = false;         // a row could not be decoded: the rest of the strip is white
+  std::vector<int> reference_;  // changing elements of the previous row: even ones turn to black
+  std::vector<int> current_;    // changing elements of this row
+  int b1Index_ = 0;             // b1's index in reference_
 };
 
 }  // namespace vm

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "io/codecs/common/lzw.h"
+#include "io/codecs/tiff/compress/tiff_lzw.h"
 #include "io/codecs/tiff/compress/ccitt_decoder.h"
 #include "io/codecs/tiff/compress/ccitt_encoder.h"
 #include "io/codecs/tiff/compress/deflate.h"
 #include "io/codecs/tiff/compress/packbits.h"
+#include "io/stream.h"
 
 namespace vm {
 namespace {
@@ -46,16 +47,39 @@ class PackBitsRowDecoder : public TIFFRowDecoder {
 
 class LzwRowDecoder : public TIFFRowDecoder {
  public:
-  LzwRowDecoder(std::span<const uint8_t> data, size_t rowBytes) : decoder_(data), rowBytes_(rowBytes) {}
+  LzwRowDecoder(std::span<const uint8_t> data, const StripCodecSetup& s)
+      : strip_(data, s.fillOrder == 2), rowBytes_(s.rowBytes) {}
+  bool decodeRow(uint8_t* row) override { return strip_.readRow({row, rowBytes_}); }
+
+ private:
+  TIFFLzwStrip strip_;
+  size_t rowBytes_;
+};
+
+// An LZW decoder the caller set: the rows it returns are copied out.
+class LzwFunctionRowDecoder : public TIFFRowDecoder {
+ public:
+  LzwFunctionRowDecoder(std::span<const uint8_t> data, const StripCodecSetup& s)
+      : data_(data), decompress_(s.lzwDecompress), rowBytes_(s.rowBytes), fillOrder_(s.fillOrder) {}
+  ~LzwFunctionRowDecoder() override {
+    if (state_) decompress_({}, int(rowBytes_), state_, fillOrder_);  // the strip's end frees the state
+  }
   bool decodeRow(uint8_t* row) override {
-    const size_t n = decoder_.read({row, rowBytes_});
-    std::memset(row + n, 0, rowBytes_ - n);
-    return !decoder_.failed();
+    std::memset(row, 0, rowBytes_);
+    if (data_.empty()) return true;
+    if (rowBytes_ > size_t(INT32_MAX)) return false;
+    const uint8_t* decoded = decompress_(data_, int(rowBytes_), state_, fillOrder_);
+    if (!decoded) return false;
+    std::memcpy(row, decoded, rowBytes_);
+    return true;
   }
 
  private:
-  TiffLzwDecoder decoder_;
+  std::span<const uint8_t> data_;
+  TTIFFLZWDecompFunc decompress_;
   size_t rowBytes_;
+  int fillOrder_;
+  std::shared_ptr<void> state_;
 };
 
 class InflateRowDecoder : public TIFFRowDecoder {
@@ -110,13 +134,18 @@ class PackBitsEncoder : public TIFFRowEncoder {
 
 class LzwRowEncoder : public TIFFRowEncoder {
  public:
-  explicit LzwRowEncoder(size_t rowBytes) : rowBytes_(rowBytes) {}
-  void encodeRow(const uint8_t* row) override { encoder_.encode({row, rowBytes_}); }
-  std::vector<uint8_t> finish() override { return encoder_.finish(); }
+  explicit LzwRowEncoder(const StripCodecSetup& s) : compress_(s.lzwCompress), rowBytes_(s.rowBytes) {}
+  void encodeRow(const uint8_t* row) override { compress_(row, int(rowBytes_), out_, state_); }
+  std::vector<uint8_t> finish() override {
+    compress_(nullptr, 0, out_, state_);
+    return out_.TakeData();
+  }
 
  private:
+  TTIFFLZWCompFunc compress_;
   size_t rowBytes_;
-  TiffLzwEncoder encoder_;
+  TIEMemoryStream out_;
+  std::shared_ptr<void> state_;
 };
 
 class DeflateRowEncoder : public TIFFRowEncoder {
@@ -148,7 +177,10 @@ std::unique_ptr<TIFFRowDecoder> makeRowDecoder(const StripCodecSetup& setup, std
     case CCITTHuffman:
     case CCITTGroup3:
     case CCITTGroup4: return std::make_unique<CCITTRowDecoder>(strip, setup);
-    case LZW: return std::make_unique<LzwRowDecoder>(strip, setup.rowBytes);
+    case LZW:
+      if (!setup.lzwDecompress || isEngineLZWDecompress(setup.lzwDecompress))
+        return std::make_unique<LzwRowDecoder>(strip, setup);
+      return std::make_unique<LzwFunctionRowDecoder>(strip, setup);
     case AdobeDeflate:
     case Deflate: return std::make_unique<InflateRowDecoder>(strip, setup.rowBytes, setup.rows);
     case PackBits: return std::make_unique<PackBitsRowDecoder>(strip, setup.rowBytes);
@@ -162,7 +194,9 @@ std::unique_ptr<TIFFRowEncoder> makeRowEncoder(const StripCodecSetup& setup) {
     case CCITTHuffman:
     case CCITTGroup3:
     case CCITTGroup4: return std::make_unique<CCITTRowEncoder>(setup);
-    case LZW: return std::make_unique<LzwRowEncoder>(setup.rowBytes);
+    case LZW:
+      if (!setup.lzwCompress || setup.rowBytes > size_t(INT32_MAX)) return nullptr;
+      return std::make_unique<LzwRowEncoder>(setup);
     case AdobeDeflate:
     case Deflate: return std::make_unique<DeflateRowEncoder>(setup.rowBytes, setup.zipLevel);
     case PackBits: return std::make_unique<PackBitsEncoder>(setup.rowBytes);

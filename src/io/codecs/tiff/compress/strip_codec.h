@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "io/params/tiff_params.h"
+
 namespace vm {
 
 namespace tiff_compression {
@@ -35,6 +37,9 @@ struct StripCodecSetup {
   uint32_t t4Options = 0;
   uint32_t t6Options = 0;
   int zipLevel = -1;  // zlib level of the Deflate encoder (-1: the library's default)
+  int fillOrder = 1;  // of LZW strips, which their decoder gets as stored
+  TTIFFLZWDecompFunc lzwDecompress;  // the engine's own when empty
+  TTIFFLZWCompFunc lzwCompress;      // needed for LZW encoding
 };
 
 class TIFFRowDecoder {
@@ -55,9 +60,10 @@ class TIFFRowEncoder {
 
 // A decoder for the compression over the strip's bytes (which must outlive it), nothing for
 // a compression this engine does not decode row by row. Bit order: the caller has already
-// reversed the bytes of a FillOrder 2 strip.
+// reversed the bytes of a FillOrder 2 strip, but for LZW (see setup.fillOrder).
 std::unique_ptr<TIFFRowDecoder> makeRowDecoder(const StripCodecSetup& setup, std::span<const uint8_t> strip);
-// An encoder for compressions 1..5, 32773 and 32946; nothing for any other.
+// An encoder for compressions 1..5 (LZW through setup.lzwCompress), 32773 and 32946;
+// nothing for any other.
 std::unique_ptr<TIFFRowEncoder> makeRowEncoder(const StripCodecSetup& setup);
 
 }  // namespace vm
