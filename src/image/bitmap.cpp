@@ -413,6 +413,7 @@ void TIEBitmap::AssignEx(const TIEBitmap& Source, bool AssignParams) {
     std::memcpy(fMemory, Source.fMemory, size_t(fRowLen) * size_t(fHeight));
     fRGBPalette = Source.fRGBPalette;
     fPaletteUsed = Source.fPaletteUsed;
+    fColorProfile = Source.fColorProfile;
     fFull = Source.fFull;
     if (Source.fAlphaChannel && !fIsAlpha) {
       auto alpha = std::make_unique<TIEBitmap>();
@@ -431,6 +432,7 @@ void TIEBitmap::Assign(TIEBitmap&& Source) {
   fMemory = std::exchange(Source.fMemory, nullptr);
   fRGBPalette = Source.fRGBPalette;
   fPaletteUsed = Source.fPaletteUsed;
+  fColorProfile = std::move(Source.fColorProfile);
   fAlphaChannel = fIsAlpha ? nullptr : std::move(Source.fAlphaChannel);
   fOrigin = Source.fOrigin;
   fWidth = Source.fWidth;
@@ -455,6 +457,7 @@ void TIEBitmap::AssignImage(const TIEBitmap& Source) {
   if (!Allocate(Source.fWidth, Source.fHeight, Source.fPixelFormat)) return;
   Source.CopyRectTo(*this, 0, 0, 0, 0, fWidth, fHeight);
   Source.CopyPaletteTo(*this);
+  fColorProfile = Source.fColorProfile;
   if (alpha && alpha->Width() == fWidth && alpha->Height() == fHeight) fAlphaChannel = std::move(alpha);
   Changed();
 }

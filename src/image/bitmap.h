@@ -14,6 +14,7 @@
 
 #include "image/events.h"
 #include "image/global_settings.h"
+#include "image/icc_profile.h"
 #include "image/pixel_format.h"
 
 namespace vm {
@@ -140,6 +141,9 @@ class TIEBitmap {
   TRGB* PaletteBuffer() { return fRGBPalette.data(); }
   const TRGB* PaletteBuffer() const { return fRGBPalette.data(); }
   int PaletteLength() const { return fPixelFormat == ie8p ? 256 : 0; }
+  // The colour profile of the pixels (an input profile a reader attached); empty when none.
+  const TIEICC& ColorProfile() const { return fColorProfile; }
+  TIEICC& ColorProfile() { return fColorProfile; }
   int PaletteUsed() const { return fPaletteUsed; }
   void SetPaletteUsed(int v) { fPaletteUsed = v < 1 ? 1 : v > 256 ? 256 : v; }
   void CopyPaletteTo(TIEBitmap& Dest) const;
@@ -213,6 +217,7 @@ class TIEBitmap {
   std::unique_ptr<PixelStorage> fStorage;
   std::array<TRGB, 256> fRGBPalette{};
   int fPaletteUsed = 256;
+  TIEICC fColorProfile;
   std::unique_ptr<TIEBitmap> fAlphaChannel;
   uint8_t* fMemory = nullptr;
   TIEBitmapOrigin fOrigin = ieboBOTTOMLEFT;

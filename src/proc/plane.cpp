@@ -11,6 +11,7 @@ bool allocateLike(TIEBitmap& dst, const TIEBitmap& src, int width, int height) {
   dst.SetMinFileSize(src.MinFileSize());
   if (!dst.Allocate(width, height, src.PixelFormat())) return false;
   src.CopyPaletteTo(dst);
+  dst.ColorProfile() = src.ColorProfile();  // geometry does not change what the colours mean
   return true;
 }
 

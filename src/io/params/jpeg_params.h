@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "io/metadata/icc_profile.h"
+#include "image/icc_profile.h"
 #include "io/metadata/iptc_info.h"
 #include "io/metadata/marker_list.h"
 #include "io/metadata/vect_annot.h"

@@ -277,6 +277,7 @@ int JPEGReadStream(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& IOParams, TP
     Progress.failOverLimit(width, height);
     return 0;
   }
+  Bitmap.ColorProfile() = IOParams.InputICCProfile;  // none clears an earlier file's
 
   const int target = Options.MaxRows < 0 ? height : std::min(Options.MaxRows, height);
   RowDecoder rows(d, Bitmap, Progress, Options);

@@ -169,6 +169,7 @@ class TTIFFReaderContext {
 
   bool allocate(const TIFFPixelConverter& converter, int width, int height) {
     if (!bitmap_.Allocate(width, height, converter.pixelFormat())) return progress_.failOverLimit(width, height), false;
+    bitmap_.ColorProfile() = params_.InputICCProfile;  // none clears an earlier file's
     if (converter.pixelFormat() == ie8p) {
       for (int i = 0; i < 256; ++i) bitmap_.SetPalette(i, params_.ColorMap.size() > size_t(i) ? params_.ColorMap[size_t(i)] : TRGB{});
       bitmap_.SetPaletteUsed(int(params_.ColorMap.size()));

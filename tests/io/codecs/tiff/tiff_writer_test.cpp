@@ -8,6 +8,7 @@
 #include "io/codecs/tiff/compress/tiff_lzw.h"
 #include "io/codecs/tiff/tiff_codec.h"
 #include "io/codecs/tiff/tiff_directory.h"
+#include "proc/bitmap_geometry.h"
 #include "tiff_bytes.h"
 #include "tiff_test_support.h"
 
@@ -218,6 +219,12 @@ TEST(TiffWriter, PageTagsAndMetadataReadBack) {
   EXPECT_EQ(read.IPTC_Info.StringItem(0), "caption");
   EXPECT_EQ(read.ImagingAnnot.Buffer(), (Bytes{1, 2, 3, 4, 5}));
   EXPECT_EQ(read.InputICCProfile.Raw(), iccProfile());
+  EXPECT_EQ(back.ColorProfile().Raw(), iccProfile());  // attached to the pixels it describes
+  // Turned upright the pixels keep it; the next file without a profile clears it.
+  ASSERT_TRUE(ApplyOrientation(back, 6));
+  EXPECT_EQ(back.ColorProfile().Raw(), iccProfile());
+  ASSERT_TRUE(loadBytes(save(noiseBitmap(4, 4, ie24RGB), {}), back, false));
+  EXPECT_TRUE(back.ColorProfile().IsEmpty());
   // Setting the TIFF orientation sets the EXIF one with it.
   read.SetTIFF_Orientation(6);
   EXPECT_EQ(read.EXIF_Orientation, 6);
