@@ -217,8 +217,8 @@ __attribute__((flatten)) void CCITTDecoder::decodeTwoDimensional() {
         const int run1 = decodeRunLength(black());
         const int run2 = run1 < 0 ? -1 : decodeRunLength(!black());
         if (run2 < 0) break;
-        addChange(a0 + run1);
-        addChange(a0 + run1 + run2);
+        addChange(int64_t(a0) + run1);  // two runs of up to a row each may pass the int range
+        addChange(int64_t(a0) + run1 + run2);
         a0 = lastChange();
         break;
       }

@@ -37,7 +37,7 @@ class CCITTDecoder {
   // Odd changes so far: the run being decoded is black.
   bool black() const { return current_.size() & 1; }
   // Ends the run being decoded at `x` (kept within the row and after the change before).
-  void addChange(int x) { current_.push_back(std::clamp(x, lastChange(), width_)); }
+  void addChange(int64_t x) { current_.push_back(int(std::clamp<int64_t>(x, lastChange(), width_))); }
   void render(uint8_t* row) const;
   bool atEnd() const { return bits_.bitsLeft() == 0; }
   ccitt::LookupEntry lookupRun(bool black);
