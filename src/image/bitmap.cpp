@@ -592,6 +592,7 @@ bool TIEBitmap::Resize(int NewWidth, int NewHeight, double Background, int Alpha
   resized.Fill(Background);
   resized.SetFull(resized.Full() && fFull);
   CopyPaletteTo(resized);
+  resized.ColorProfile() = fColorProfile;
   const int dx = placement(NewWidth - fWidth, HorizAlign == TIEResizeHAlign::Left, HorizAlign == TIEResizeHAlign::Center);
   const int dy = placement(NewHeight - fHeight, VertAlign == TIEResizeVAlign::Top, VertAlign == TIEResizeVAlign::Center);
   CopyRectTo(resized, 0, 0, dx, dy, fWidth, fHeight);

@@ -67,7 +67,9 @@ TEST(Resize, RawFormatsTakeTheBackgroundAsARawValue) {
   palette.SetPalette(7, TRGB{1, 2, 3});
   palette.SetPaletteUsed(8);
   palette.Fill(7);
+  palette.ColorProfile().LoadFromBuffer(std::vector<uint8_t>{1, 2, 3});
   ASSERT_TRUE(palette.Resize(3, 3, 5));
+  EXPECT_EQ(palette.ColorProfile().Raw(), (std::vector<uint8_t>{1, 2, 3}));  // what the colours mean stays
   EXPECT_EQ(palette.GetPixels_ie8(1, 1), 7);
   EXPECT_EQ(palette.GetPixels_ie8(2, 2), 5);
   EXPECT_EQ(palette.Palette(7), (TRGB{1, 2, 3}));
