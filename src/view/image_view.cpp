@@ -238,9 +238,9 @@ void TImageView::Update() {
     if (alpha && (alpha->Width() != fBitmap.Width() || alpha->Height() != fBitmap.Height()))
       fBitmap.ReplaceAlphaChannel(TIEBitmap::CreateAsAlphaChannel(fBitmap.Width(), fBitmap.Height(), fBitmap.Location()));
   }
-  const ViewGeometry::UpdateReport report = fGeometry.update();
-  if (report.clampedX) NotifyViewChanging(0, double(fGeometry.viewX()));
-  if (report.clampedY) NotifyViewChanging(1, double(fGeometry.viewY()));
+  // Listeners hear of a clamped scroll position before it is applied.
+  const ViewGeometry::UpdateReport report =
+      fGeometry.update([this](int axis, int64_t position) { NotifyViewChanging(axis, double(position)); });
   if (report.clampedX || report.clampedY) NotifyViewChange(0);
   layoutChildren();
   syncScrollBars();

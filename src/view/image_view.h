@@ -92,8 +92,9 @@ class TImageView : public TIEView {
   // axis keeps its full position when one is set.
   int ViewX() const;
   int ViewY() const;
-  void SetViewX(int v) { SetViewXY(v, fGeometry.viewY()); }
-  void SetViewY(int v) { SetViewXY(fGeometry.viewX(), v); }
+  // Each raises OnViewChanging for its own axis only.
+  void SetViewX(int v);
+  void SetViewY(int v);
   void SetViewXY(int64_t x, int64_t y);
   void GetMaxViewXY(int& mx, int& my) const;
   void GetMinViewXY(int& mx, int& my) const { mx = my = 0; }
@@ -143,7 +144,7 @@ class TImageView : public TIEView {
   void SetBackgroundStyle(TIEBackgroundStyle v);
   bool EnableAlphaChannel() const { return fEnableAlphaChannel; }
   void SetEnableAlphaChannel(bool v);
-  TIEDisplayOptions DisplayOptions;
+  TIEDisplayOptions DisplayOptions{iedoMaintainAROnZoomSelect};
   bool AutoShrink() const { return fAutoShrink; }
   void SetAutoShrink(bool v);
   bool AutoStretch() const { return fAutoStretch; }

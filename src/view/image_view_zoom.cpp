@@ -125,6 +125,16 @@ void TImageView::wheelEvent(QWheelEvent* event) {
 int TImageView::ViewX() const { return saturate(fGeometry.viewX()); }
 int TImageView::ViewY() const { return saturate(fGeometry.viewY()); }
 
+void TImageView::SetViewX(int v) {
+  NotifyViewChanging(0, double(v));
+  scrollTo(v, fGeometry.viewY());
+}
+
+void TImageView::SetViewY(int v) {
+  NotifyViewChanging(1, double(v));
+  scrollTo(fGeometry.viewX(), v);
+}
+
 void TImageView::SetViewXY(int64_t x, int64_t y) {
   NotifyViewChanging(0, double(x));
   NotifyViewChanging(1, double(y));

@@ -185,17 +185,19 @@ void ViewGeometry::setupBar(ScrollBarSetup& bar, bool allowed, int64_t max, int 
   bar.position = int(std::min<int64_t>(truncTo64(double(view) / bar.ratio), ScrollBarSetup::kRange));
 }
 
-ViewGeometry::UpdateReport ViewGeometry::update() {
+ViewGeometry::UpdateReport ViewGeometry::update(const std::function<void(int axis, int64_t position)>& clamping) {
   UpdateReport report;
   for (int pass = 0; pass < 2; ++pass) {  // one nested run at most
     const int beforeW = cw_, beforeH = ch_;
     int64_t mx, my;
     maxView(mx, my);
     if (vx_ > mx) {
+      if (clamping) clamping(0, mx);
       vx_ = mx;
       report.clampedX = true;
     }
     if (vy_ > my) {
+      if (clamping) clamping(1, my);
       vy_ = my;
       report.clampedY = true;
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "view/view_types.h"
 #include "view/zoom_axis.h"
@@ -72,12 +73,13 @@ class ViewGeometry {
                               const TIEScrollBarParams& params) const;
 
   // The update pass: clamp the scroll position, set up the scroll bars and, when that changed
-  // the client size, run once more. Reports the clamping so the caller can raise its events.
+  // the client size, run once more. `clamping` hears of each clamp before it is applied (axis
+  // 0 or 1, the new position); the report says which axes were clamped.
   struct UpdateReport {
     bool clampedX = false, clampedY = false;
     bool clientResized = false;
   };
-  UpdateReport update();
+  UpdateReport update(const std::function<void(int axis, int64_t position)>& clamping = {});
   void hideScrollBars();
   const ScrollBarSetup& horizontalBar() const { return hbar_; }
   const ScrollBarSetup& verticalBar() const { return vbar_; }

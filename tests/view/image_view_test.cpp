@@ -177,6 +177,37 @@ TEST_F(ImageViewTest, FitAndZoomEvents) {
   EXPECT_DOUBLE_EQ(view->ZoomX(), 15);
 }
 
+TEST_F(ImageViewTest, ScrollEventsComeBeforeTheChangeAndForTheirOwnAxis) {
+  EXPECT_TRUE(view->DisplayOptions.contains(iedoMaintainAROnZoomSelect));
+  load(test::noiseBitmap(4000, 3000, ie24RGB));
+  view->SetZoom(100);
+  struct Changing {
+    int change;
+    double value;
+    int viewXThen;
+    bool operator==(const Changing&) const = default;
+  };
+  std::vector<Changing> seen;
+  view->OnViewChanging = [&](void*, int change, double value) { seen.push_back({change, value, view->ViewX()}); };
+  view->SetViewX(300);
+  view->SetViewY(200);
+  EXPECT_EQ(seen, (std::vector<Changing>{{0, 300, 0}, {1, 200, 300}}));
+
+  // A wider client lowers the largest position: the event carries it while ViewX is still
+  // the old one.
+  int mx, my;
+  view->GetMaxViewXY(mx, my);
+  view->SetViewX(mx);
+  seen.clear();
+  view->resize(view->width() + 200, view->height());
+  QApplication::processEvents();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().change, 0);
+  EXPECT_EQ(seen.front().viewXThen, mx);
+  EXPECT_EQ(seen.front().value, double(view->ViewX()));
+  EXPECT_LT(view->ViewX(), mx);
+}
+
 TEST_F(ImageViewTest, WheelZoomsOneStepPerNotchAroundTheCentre) {
   load(test::noiseBitmap(4000, 3000, ie24RGB));
   view->SetViewXY(1200, 900);
