@@ -242,6 +242,7 @@ class TImageView : public TIEView {
   void autoFit();
   void resizeSelectionMask();
   void restoreSelection(const std::vector<uint8_t>& state);
+  bool hasGrips() const;
   // image_view_zoom.cpp
   void applyZoom(double x, double y, bool xAxis, bool yAxis);
   void scrollTo(int64_t x, int64_t y);

@@ -70,9 +70,7 @@ void TImageView::restoreCursor() {
 // --- grips --------------------------------------------------------------------------------
 
 TIEGrip TImageView::gripAt(QPoint p) const {
-  if (!fSelected || !SelectionOptions.contains(iesoSizeable) || fVSel.PolygonCount() != 1 ||
-      fVSel.Layout != TIEVectorizedSelection::LayoutRectangle)
-    return ieNone;
+  if (!hasGrips()) return ieNone;
   const SelRect b = selectionScreenBox();
   const QPoint corners[] = {{b.x1, b.y1}, {b.x2, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}};
   const TIEGrip cornerGrips[] = {ieTopLeft, ieTopRight, ieBottomRight, ieBottomLeft};
@@ -157,13 +155,19 @@ void TImageView::resizeWithGrip(QPoint current, bool keepRatio) {
   if (right) r.x2 = std::max(bx + 1, r.x1 + 1);
   if (top) r.y1 = std::min(by, r.y2 - 1);
   if (bottom) r.y2 = std::max(by + 1, r.y1 + 1);
-  if (keepRatio && fResizeStart.width() > 0 && (left || right)) {
-    // Alt keeps the width-to-height ratio: the height follows the width.
-    const int height = std::max(1, int(std::lround(double(r.width()) * fResizeStart.height() / fResizeStart.width())));
-    if (top)
-      r.y1 = std::max(r.y2 - height, 0);
-    else
-      r.y2 = std::min(r.y1 + height, h);
+  // Alt keeps the width-to-height ratio: the height follows the width, or the width the
+  // height for the top and bottom sides.
+  if (keepRatio && fResizeStart.width() > 0 && fResizeStart.height() > 0) {
+    if (left || right) {
+      const int height = std::max(1, int(std::lround(double(r.width()) * fResizeStart.height() / fResizeStart.width())));
+      if (top)
+        r.y1 = std::max(r.y2 - height, 0);
+      else
+        r.y2 = std::min(r.y1 + height, h);
+    } else {
+      const int width = std::max(1, int(std::lround(double(r.height()) * fResizeStart.width() / fResizeStart.height())));
+      r.x2 = std::min(r.x1 + width, w);
+    }
   }
   fVSel.SetLastRectangle(r);
   QWidget::update();
@@ -224,8 +228,9 @@ void TImageView::finishSelectionGesture(QPoint p, Qt::KeyboardModifiers mods) {
   const bool gesture = fRectSelecting || fSelectResizing != ieNone || fSelectMoving;
   const bool moved = clampToImage(p) != fAnchor || fSelectResizing != ieNone || fSelectMoving;
   if (gesture && moved) {
-    // The mask is rebuilt from the rectangles; Shift and Ctrl add to or cut from what it held.
-    if (fSelectResizing != ieNone || fSelectMoving || !selectionModifiers(mods)) fSelMask.Empty();
+    // The mask is rebuilt from the rectangles after a move; after drawing or resizing a
+    // rectangle, Shift and Ctrl add to or cut from what it held.
+    if (fSelectMoving || !selectionModifiers(mods)) fSelMask.Empty();
     EndSelect();
     fRectSelecting = fSelectMoving = false;
     fSelectResizing = ieNone;

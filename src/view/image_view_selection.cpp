@@ -172,9 +172,7 @@ void TImageView::drawSelection(QPainter& painter) {
   drawPoints(painter, first, qColorOf(dashes ? fVSel.Color1 : SelColor1));
   drawPoints(painter, second, qColorOf(dashes ? fVSel.Color2 : SelColor2));
 
-  if (SelectionOptions.contains(iesoSizeable) && fVSel.Layout == TIEVectorizedSelection::LayoutRectangle &&
-      fVSel.PolygonCount() == 1 && !fRectSelecting && !fSelectMoving)
-    drawGrips(painter, selectionScreenBox());
+  if (hasGrips() && !fRectSelecting && !fSelectMoving) drawGrips(painter, selectionScreenBox());
   // Slow outlines tick less often.
   fSelectionTimer.setInterval(std::max<int>(210, int(timer.elapsed() * 5)));
 }
@@ -190,6 +188,12 @@ void TImageView::drawGrips(QPainter& painter, const SelRect& box) {
   for (const QPoint& c : sides) painter.drawEllipse(c, kGripSize, kGripSize);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setBrush(Qt::NoBrush);
+}
+
+// A sizeable rectangular selection has grips on its last rectangle, the one they resize.
+bool TImageView::hasGrips() const {
+  return fSelected && SelectionOptions.contains(iesoSizeable) && fVSel.PolygonCount() > 0 &&
+         fVSel.Layout == TIEVectorizedSelection::LayoutRectangle;
 }
 
 SelRect TImageView::selectionScreenBox() const {

@@ -310,6 +310,33 @@ TEST_F(SelectionTest, GripsResizeAndShowTheirCursors) {
   EXPECT_EQ(selectionChanges, 3);
 }
 
+TEST_F(SelectionTest, GripsResizeTheLastRectangleOfAnySelection) {
+  // Two rectangles (the second added with Shift): the grips sit on the second. Alt on its
+  // bottom side keeps its ratio (the width follows); released without Shift or Ctrl the mask
+  // is rebuilt from both rectangles, released with Shift what it held stays.
+  selectDefault();  // bitmap 20..119 x 20..79
+  const QPoint o = origin();
+  drag(o + QPoint(100, 60), o + QPoint(140, 90), Qt::ShiftModifier);  // bitmap 200..279 x 120..179
+  auto client = [this](int x, int y) { return QPoint(view->XBmp2Scr(x), view->YBmp2Scr(y)); };
+  mouse(QEvent::MouseMove, client(280, 180), Qt::NoButton);
+  EXPECT_EQ(view->cursor().shape(), Qt::SizeFDiagCursor);
+
+  // The dragged edge lies one past the pixel under the mouse (at 50 % on even pixels).
+  drag(client(240, 180), client(240, 228), Qt::AltModifier);  // 60 rows become 109
+  const SelectionMask& mask = view->SelectionMaskOf();
+  EXPECT_EQ(mask.Y2, 228);
+  EXPECT_EQ(mask.X2, 344);  // 109 x 80 / 60 = 145 columns from 200
+  EXPECT_TRUE(mask.GetPixel(20, 20));  // the first rectangle, rebuilt
+  EXPECT_TRUE(mask.GetPixel(344, 228));
+
+  drag(client(345, 200), client(298, 200), Qt::ShiftModifier);  // the right side back
+  EXPECT_EQ(view->VectorizedSelection().LastRectangle(), (SelRect{200, 120, 299, 229}));
+  EXPECT_TRUE(mask.GetPixel(344, 228));  // kept: Shift adds to what the mask held
+  drag(client(299, 200), client(288, 200));
+  EXPECT_FALSE(mask.GetPixel(289, 228));  // without it the mask is the rectangles again
+  EXPECT_TRUE(mask.GetPixel(288, 228));
+}
+
 TEST_F(SelectionTest, MovingStopsAtTheEdgesAndKeepsTheSize) {
   selectDefault();
   const QPoint o = origin();
