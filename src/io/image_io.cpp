@@ -1,6 +1,7 @@
 #include "io/image_io.h"
 
 #include <memory>
+#include <optional>
 
 #include "image/exception.h"
 #include "image/system_colors.h"
@@ -61,21 +62,35 @@ void TImageIO::finish() {
 bool TImageIO::loadWith(const TIEFileFormatInfo& format, TIEStream& stream, bool preview, TIEBitmap& target) {
   fAborting = false;
   fParams.ResetInfo();
-  const bool viewBackground = format.FileType == ioPNG && !preview && AttachedView.Background;
-  const TRGB presetBackground = viewBackground ? resolvedRGB(AttachedView.Background()) : TRGB{};
-  if (viewBackground) fParams.PNG_Background = presetBackground;
+  const std::optional<TRGB> preset = preview ? std::nullopt : presetFromView(format.FileType);
   if (!preview) target.RemoveAlphaChannel(false);
   TProgressRec progress = progressRecord();
   format.ReadFunction(stream, target, fParams, progress, preview);
-  // A file without a background chunk leaves the view's colour as it was.
-  if (viewBackground && AttachedView.SetBackground && fParams.PNG_Background != presetBackground)
-    AttachedView.SetBackground(rgbToColor(fParams.PNG_Background));
+  if (!preview) backgroundToView(format.FileType, preset);
   const int defaultDpiX = IEGlobalSettings().DefaultDPIX, defaultDpiY = IEGlobalSettings().DefaultDPIY;
   if (fParams.DpiX() < 2) fParams.SetDpiX(defaultDpiX);
   if (fParams.DpiY() < 2) fParams.SetDpiY(defaultDpiY);
   fParams.FileType = format.FileType;
   if (fAborting && fLastError.empty()) fLastError = "cannot read the " + format.FullName + " data";
   return !fAborting;
+}
+
+// A PNG's background is preset with the view's colour.
+std::optional<TRGB> TImageIO::presetFromView(int fileType) {
+  if (fileType != ioPNG || !AttachedView.Background) return std::nullopt;
+  fParams.PNG_Background = resolvedRGB(AttachedView.Background());
+  return fParams.PNG_Background;
+}
+
+// The view shows a PNG's own background colour (a file without one leaves the view's as it
+// was) and a GIF's transparent colour, else its background colour.
+void TImageIO::backgroundToView(int fileType, std::optional<TRGB> preset) {
+  if (!AttachedView.SetBackground) return;
+  if (fileType == ioPNG && preset && fParams.PNG_Background != *preset) {
+    AttachedView.SetBackground(rgbToColor(fParams.PNG_Background));
+  } else if (fileType == ioGIF && !fAborting) {
+    AttachedView.SetBackground(rgbToColor(fParams.GIF_FlagTranspColor ? fParams.GIF_TranspColor : fParams.GIF_Background));
+  }
 }
 
 bool TImageIO::loadFileWith(const std::filesystem::path& FileName, int FileFormat) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "image/bitmap.h"
@@ -41,7 +42,7 @@ class TImageIO {
   TNotifyEvent OnImageLoaded;
   // The view the engine belongs to, where it has one. A PNG load presets the file's background
   // (PNG_Background) with the view's background colour and gives the view the background a
-  // file names.
+  // file names; a GIF load gives the view its transparent or background colour.
   struct TIEAttachedView {
     std::function<TColor()> Background;
     std::function<void(TColor)> SetBackground;
@@ -123,6 +124,8 @@ class TImageIO {
 
  private:
   bool loadWith(const TIEFileFormatInfo& format, TIEStream& stream, bool preview, TIEBitmap& target);
+  std::optional<TRGB> presetFromView(int fileType);
+  void backgroundToView(int fileType, std::optional<TRGB> preset);
   bool loadFileWith(const std::filesystem::path& FileName, int FileFormat);
   bool saveWith(const TIEFileFormatInfo& format, TIEStream& stream, bool toFile);
   // The pages or frames of the file just read, -1 when the read failed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image/global_settings.h"
+#include "image/system_colors.h"
 #include "io/codecs/gif/gif_animation.h"
 #include "io/codecs/gif/gif_frame.h"
 #include "io/file_types.h"
@@ -66,6 +67,25 @@ TEST(GifReader, PixelFormatFollowsTheTable) {
 
 // Frame 0 fills the screen red, frame 1 (restored afterwards) draws green, frame 2 draws blue:
 // frame 2 shows red and blue only.
+TEST(GifReader, TheViewShowsTheTransparentOrBackgroundColour) {
+  // Background index 3 (white); a frame with transparent index 1 (green) or none.
+  for (const int transparent : {1, -1}) {
+    GifBuilder gif(2, 1, kRGBW, 3);
+    gif.control(ioGIF_None, 0, transparent).image(filled(0, 0, 2, 1, 0));
+    TIEBitmap bitmap;
+    TImageIO io(&bitmap);
+    TColor viewBackground = clBtnFace;
+    io.AttachedView.SetBackground = [&](TColor c) { viewBackground = c; };
+    TIEMemoryStream stream(gif.bytes());
+    ASSERT_TRUE(io.LoadFromStream(stream)) << io.LastError();
+    EXPECT_EQ(viewBackground, transparent >= 0 ? makeColor(0, 255, 0) : makeColor(255, 255, 255)) << transparent;
+    TIEMemoryStream again(gif.bytes());
+    viewBackground = clBtnFace;
+    ASSERT_TRUE(io.ParamsFromStream(again));
+    EXPECT_EQ(viewBackground, clBtnFace) << "reading the header leaves the view alone";
+  }
+}
+
 TEST(GifReader, RestorePreviousPutsBackTheCanvas) {
   GifBuilder gif(4, 4, kRGBW);
   gif.control(ioGIF_None, 10).image(filled(0, 0, 4, 4, 0));
