@@ -132,4 +132,8 @@ inline uint8_t reverseBits(uint8_t b) {
   return uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
+inline void reverseBitsOfBytes(uint8_t* data, size_t n) {
+  for (size_t i = 0; i < n; ++i) data[i] = reverseBits(data[i]);
+}
+
 }  // namespace vm

@@ -17,10 +17,6 @@ namespace {
 
 using namespace tiff_compression;
 
-void reverseBytes(uint8_t* data, size_t n) {
-  for (size_t i = 0; i < n; ++i) data[i] = reverseBits(data[i]);
-}
-
 // The rows of an uncompressed chunk, read straight from the stream: a page held in one
 // uncompressed strip never has to be in memory twice.
 class StreamRows : public TIFFRowDecoder {
@@ -33,7 +29,7 @@ class StreamRows : public TIFFRowDecoder {
     size_t got = 0;
     if (wanted > 0 && (stream_.Position() == position_ || stream_.Seek(position_))) got = stream_.Read(row, wanted);
     std::memset(row + got, 0, rowBytes_ - got);
-    if (reversed_) reverseBytes(row, got);
+    if (reversed_) reverseBitsOfBytes(row, got);
     position_ += int64_t(got);
     available_ -= int64_t(got);
     return true;
@@ -120,7 +116,7 @@ class ChunkReader {
     if (!where || !stream_.Seek(where->first)) return false;
     buffer.resize(size_t(where->second));
     buffer.resize(stream_.Read(buffer.data(), buffer.size()));
-    if (page_.fillOrder == 2 && page_.compression != LZW) reverseBytes(buffer.data(), buffer.size());
+    if (page_.fillOrder == 2 && page_.compression != LZW) reverseBitsOfBytes(buffer.data(), buffer.size());
     return true;
   }
 

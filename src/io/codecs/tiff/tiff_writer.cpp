@@ -149,7 +149,7 @@ class TTIFFWriterContext {
       }
       std::vector<uint8_t> data = encoder->finish();
       if (params_.TIFF_FillOrder == 2 && setup.compression >= CCITTHuffman && setup.compression <= CCITTGroup4)
-        for (auto& b : data) b = reverseBits(b);
+        reverseBitsOfBytes(data.data(), data.size());
       if (!addStrip(strips, data)) return false;
     }
     return true;

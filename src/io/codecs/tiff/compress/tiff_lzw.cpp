@@ -20,8 +20,8 @@ bool isOldStyleLZW(std::span<const uint8_t> strip) { return strip.size() >= 2 &&
 
 TIFFLzwStrip::TIFFLzwStrip(std::span<const uint8_t> data, bool reversedBits) {
   if (reversedBits) {
-    reversed_.resize(data.size());
-    for (size_t i = 0; i < data.size(); ++i) reversed_[i] = reverseBits(data[i]);
+    reversed_.assign(data.begin(), data.end());
+    reverseBitsOfBytes(reversed_.data(), reversed_.size());
     data = reversed_;
   }
   if (isOldStyleLZW(data)) {
