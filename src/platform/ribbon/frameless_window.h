@@ -25,9 +25,16 @@ class FramelessWindow : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Qt::Edges edgesAt(const QPoint& pos) const;
+  // Each returns whether the event was used for a move or resize.
+  bool pressAt(QMouseEvent* event);
+  bool moveTo(QMouseEvent* event);
+  bool release();
+  void showEdgeCursor(const QPoint& pos);
+  bool fEdgeCursorShown = false;
   // A move or resize done here when the window manager offers none (no window manager).
   Qt::Edges fDragEdges;
   bool fDragMove = false;

@@ -31,9 +31,14 @@ class CaptionBar : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void syncMaximizeButton();
+  void layoutTitle();
+  QString fCaptionText;
   QWidget* fQuickAccess;
   QLabel* fTitle;
   QToolButton* fMinimize;

@@ -58,6 +58,9 @@ class ShapeButton : public GlowButton {
   Q_OBJECT
  public:
   using GlowButton::GlowButton;
+  QSize sizeHint() const override;  // a circle of kDiameter
+  QSize minimumSizeHint() const override;
+  static constexpr int kDiameter = 36;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

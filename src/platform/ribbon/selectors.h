@@ -24,6 +24,7 @@ class ColorSelector : public QToolButton {
 
  private:
   void choose(TColor c);
+  QString fIconName;
   TColor fColor = 0x0000FF;  // red
 };
 
@@ -41,6 +42,7 @@ class PenWidthSelector : public QToolButton {
   void selectPenWidth(int index);  // the user chose an item
 
  private:
+  QList<QToolButton*> fItems;  // the drop-down's entries, one per item text
   int fIndex = 4;
 };
 

@@ -18,7 +18,10 @@ class PanelStatusBar : public QWidget {
   // A panel's text is also its accessible name, so screen readers and tests read it.
   void setPanelText(int index, const QString& text);
   QString panelText(int index) const;
-  QLabel* panel(int index) const;
+  QLabel* panel(int index) const;  // null for an index out of range
+
+ private:
+  QList<QLabel*> fPanels;
 };
 
 // A progress bar two pixels high with no text.
