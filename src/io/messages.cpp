@@ -38,8 +38,9 @@ TMsgLanguage systemMsgLanguage() {
   return msEnglish;
 }
 
-std::string IEMessage(int index) {
-  TMsgLanguage language = IEGlobalSettings().MsgLanguage;
+std::string IEMessage(int index) { return IEMessage(index, IEGlobalSettings().MsgLanguage); }
+
+std::string IEMessage(int index, TMsgLanguage language) {
   if (language == msSystem) language = systemMsgLanguage();
   for (const auto& entry : kMessages) {
     if (entry.index != index) continue;

@@ -17,6 +17,8 @@ inline constexpr int IEMSG_ALLFILES = 130;
 
 // The text of entry `index` (empty when no language has it).
 std::string IEMessage(int index);
+// The same in a given language, for windows whose language is fixed whatever the setting.
+std::string IEMessage(int index, TMsgLanguage language);
 // The language msSystem stands for, from the user's locale (LC_ALL, LC_MESSAGES, LANG).
 TMsgLanguage systemMsgLanguage();
 

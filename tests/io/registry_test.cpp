@@ -178,7 +178,9 @@ TEST(Messages, TheChosenLanguageOverridesEnglish) {
   language = msEnglish;
   EXPECT_EQ(IEMessage(IEMSG_ALLGRAPHICS), "All Graphics Files");
   EXPECT_EQ(IEMessage(IEMSG_COLORS), "Colors");
+  EXPECT_EQ(IEMessage(IEMSG_COLORS, msChinese), "颜色") << "a language asked for wins over the setting";
   language = msChinese;
+  EXPECT_EQ(IEMessage(IEMSG_COLORS, msEnglish), "Colors");
   EXPECT_EQ(IEMessage(IEMSG_ALLGRAPHICS), "一般图像文件");
   EXPECT_EQ(IEMessage(IEMSG_ALLFILES), "所有文件");
   EXPECT_EQ(IEMessage(IEMSG_WINDOWSVIDEO), "Windows视频");
