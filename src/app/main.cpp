@@ -1,47 +1,50 @@
-// vuemark: the viewer. Until the main window exists it opens a plain window holding the image
-// view on the given file (the bundled sample by default), fitted over the chessboard, with the
-// wheel zooming and a drag scrolling. With VUEMARK_SCREENSHOT set it saves a picture of the
-// window to that path once it is shown, and quits.
+// vuemark: start-up. The first argument names the file to open (blanks and control
+// characters around it removed, the path kept as given: file systems here tell case apart).
+// Options:
+//   --first-frame-time  print the milliseconds from process start to the first painted frame
+//                       of the image, then exit (for benchmarks)
+// With VUEMARK_SCREENSHOT set the window is saved to that path once shown, and the program
+// quits.
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWindow>
+#include <cstdio>
 #include <cstdlib>
 
+#include "app/command_line.h"
+#include "app/form18.h"
+#include "app/process_clock.h"
+#include "app/status_texts.h"
+#include "io/codecs/metafile/metafile_import.h"
 #include "platform/app_style.h"
-#include "platform/cursors.h"
-#include "view/image_view.h"
+
+namespace {
+
+void saveScreenshotAndQuit(QWidget& window, const QString& path) {
+  QTimer::singleShot(1000, &window, [&window, path] {
+    QScreen* screen = window.screen();
+    const QPixmap picture = screen ? screen->grabWindow(window.winId()) : window.grab();
+    QApplication::exit(picture.save(path) ? 0 : 1);
+  });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   vm::applyAppStyle(app);
-  const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]).trimmed() : QString();
+  vm::installMetafileImport();
 
-  QWidget window;
-  window.setWindowTitle(file.isEmpty() ? QStringLiteral("图像查看器") : QStringLiteral("图像查看器---") + file);
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* view = new vm::TImageView(&window);
-  layout->addWidget(view);
-  view->SetBackground(vm::clBtnFace);
-  view->SetBackgroundStyle(vm::iebsChessboard);
-  view->SetMouseInteractGeneral({vm::miScroll});
-  window.resize(987, 560);
+  const vm::CommandLine line = vm::parseCommandLine(QApplication::arguments().mid(1));
+  vm::TForm18 window(line.file);
+  if (line.firstFrameTime) {
+    window.OnFirstImagePainted = [] {
+      std::printf("first frame: %.1f ms\n", vm::millisecondsSinceProcessStart());
+      std::fflush(stdout);
+      QTimer::singleShot(0, [] { QApplication::exit(0); });
+    };
+  }
   window.show();
-  if (!file.isEmpty()) {
-    view->IO().LoadFromFileAuto(file.toStdString());
-    view->Fit(false);
-    view->SetCursor(vm::crHand);
-  }
-
-  if (const char* shot = std::getenv("VUEMARK_SCREENSHOT")) {
-    const QString path = QString::fromLocal8Bit(shot);
-    QTimer::singleShot(800, &app, [&window, path] {
-      QScreen* screen = window.screen();
-      const QPixmap picture = screen ? screen->grabWindow(window.winId()) : window.grab();
-      QApplication::exit(picture.save(path) ? 0 : 1);
-    });
-  }
+  if (const char* shot = std::getenv("VUEMARK_SCREENSHOT")) saveScreenshotAndQuit(window, QString::fromLocal8Bit(shot));
   return app.exec();
 }

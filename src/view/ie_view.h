@@ -46,6 +46,9 @@ class TIEView : public QWidget {
   virtual void CallBitmapChangeEvents(int Reason) {}
   virtual void Update() = 0;
 
+  // A number the owner keeps with the view (the main window's double-click toggle).
+  int Tag = 0;
+
   TNotifyEvent OnMouseEnter;
   TNotifyEvent OnMouseLeave;
 

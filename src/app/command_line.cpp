@@ -1,0 +1,26 @@
+#include "app/command_line.h"
+
+namespace vm {
+
+QString trimmedCommandLinePath(const QString& argument) {
+  qsizetype begin = 0, end = argument.size();
+  while (begin < end && argument[begin].unicode() <= 32) ++begin;
+  while (end > begin && argument[end - 1].unicode() <= 32) --end;
+  return argument.mid(begin, end - begin);
+}
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+  CommandLine line;
+  bool fileTaken = false;
+  for (const QString& argument : arguments) {
+    if (argument == QStringLiteral("--first-frame-time")) {
+      line.firstFrameTime = true;
+    } else if (!fileTaken) {
+      line.file = trimmedCommandLinePath(argument);
+      fileTaken = true;
+    }
+  }
+  return line;
+}
+
+}  // namespace vm

@@ -1,0 +1,14 @@
+// TForm18: the properties command, which fills the properties window and shows it.
+#include "app/form18.h"
+#include "app/image_info.h"
+#include "view/image_view.h"
+
+namespace vm {
+
+void TForm18::AdvGlowButton22Click() {
+  ImageInfo->showFor(*ImageVect1->IEBitmap(), CurrentFile, ImageVect1->IO().Params());
+}
+
+void TForm18::ShowPropertyIOParams(const TIOParams& params) { ImageInfo->ShowPropertyIOParams(CurrentFile, params); }
+
+}  // namespace vm

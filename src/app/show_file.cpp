@@ -1,0 +1,127 @@
+// TForm18: the show-file steps by which a path becomes the shown image, and the open
+// command. The file is read first; only when that succeeds do the window's texts, history
+// and folder list follow it, so a file that cannot be read leaves everything as it was and
+// the user is told why.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QLineEdit>
+
+#include "app/file_list_box.h"
+#include "app/form18.h"
+#include "app/status_texts.h"
+#include "platform/cursors.h"
+#include "platform/ribbon/ribbon.h"
+#include "platform/ribbon/ribbon_buttons.h"
+#include "platform/ribbon/status_bar.h"
+#include "view/image_view.h"
+
+namespace vm {
+namespace {
+
+bool isAnimated(const QString& path) { return QFileInfo(path).suffix().toUpper() == "GIF"; }
+
+// Files that have pages: ".TIF", and ".TIFF" the same.
+bool isPaged(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toUpper();
+  return suffix == "TIF" || suffix == "TIFF";
+}
+
+}  // namespace
+
+bool TForm18::loadIntoView(const QString& path, LoadMode mode, int imageIndex, bool reportFailure) {
+  if (path.isEmpty()) return false;
+  TImageIO& io = ImageVect1->IO();
+  if (imageIndex >= 0) io.Params().SetImageIndex(imageIndex);
+  AdvProgressBar1->setValue(0);
+  const std::filesystem::path file = path.toStdString();
+  const bool ok = mode == LoadMode::Auto ? io.LoadFromFileAuto(file) : io.LoadFromFile(file, true);
+  if (!ok) {
+    if (reportFailure) reportLoadFailure(path, QString::fromStdString(io.LastError()));
+    return false;
+  }
+  ShownFile = path;
+  if (OnImageShown) OnImageShown(path);
+  return true;
+}
+
+void TForm18::reportLoadFailure(const QString& path, const QString& reason) {
+  ShowError(kViewerCaption, QStringLiteral("无法打开图像文件 \"%1\"：%2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+bool TForm18::showFile(const QString& path, ShowFrom from) {
+  const int previousIndex = ImageVect1->IO().Params().ImageIndex();
+  if (!loadIntoView(path, LoadMode::Auto, 0)) {  // steps 2 and 3
+    ImageVect1->IO().Params().SetImageIndex(previousIndex);
+    return false;
+  }
+  CurrentFile = path;  // step 1
+  // The page navigator takes room from the view: it is shown or hidden before the fit, so
+  // the fit sees the view's final size.
+  updatePageNavigator(path);
+  fitToView();
+  setCaption(captionForFile(path));
+  ImageVect1->SetPlaying(isAnimated(path));
+  if (from == ShowFrom::OpenCommand) fillFolderList(path);
+  ImageVect1->Proc().ClearAllUndo();
+  ImageVect1->Proc().ClearAllRedo();
+  if (from != ShowFrom::OpenCommand) fillFolderList(path);
+  ImageVect1->SetCursor(crHand);
+  if (from != ShowFrom::StartUp) writeSizeTexts();
+  return true;
+}
+
+void TForm18::fitToView() {
+  layout()->activate();
+  // A window not shown yet (start-up) has laid the view out without telling it.
+  if (!ImageVect1->isVisible()) {
+    QResizeEvent viewSize(ImageVect1->size(), QSize());
+    QApplication::sendEvent(ImageVect1, &viewSize);
+  }
+  ImageVect1->Fit(false);
+  ImageVect1ViewChange();  // also when the fit left the zoom as it was
+}
+
+void TForm18::updatePageNavigator(const QString& path) {
+  if (isPaged(path)) {
+    Panel1->show();
+    UpdateStatus();
+  } else {
+    Panel1->hide();
+  }
+}
+
+void TForm18::fillFolderList(const QString& path) {
+  IEFileListBox1->Clear();
+  IEFileListBox1->SetFolder(QFileInfo(path).absolutePath());
+  IEFileListBox1->SetItemIndex(0);
+}
+
+void TForm18::writeSizeTexts() {
+  const TIOParams& params = ImageVect1->IO().Params();
+  Edit2->setText(QString::number(params.Width));
+  Edit3->setText(QString::number(params.Height));
+  const TIEBitmap* bitmap = ImageVect1->IEBitmap();
+  AdvOfficeStatusBar1->setPanelText(0, resolutionText(bitmap->Width(), bitmap->Height()));
+}
+
+void TForm18::UpdateStatus() {
+  ImageVect1->LockUpdate();
+  const TIOParams& params = ImageVect1->IO().Params();
+  Label3->setText(pageCounterText(params.ImageIndex(), params.ImageCount()));
+  Label3->setAccessibleName(Label3->text());
+  AdvShapeButton4->setEnabled(!CurrentFile.isEmpty() && params.ImageIndex() > 0);
+  AdvShapeButton1->setEnabled(!CurrentFile.isEmpty() && params.ImageIndex() < params.ImageCount() - 1);
+  ImageVect1->UnlockUpdate();
+}
+
+void TForm18::AdvBadgeGlowButton1Click() {
+  const QString path = ExecuteOpenDialog();
+  if (path.isEmpty()) return;
+  showFile(path, ShowFrom::OpenCommand);
+}
+
+}  // namespace vm

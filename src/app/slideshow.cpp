@@ -1,0 +1,42 @@
+#include "app/slideshow.h"
+
+namespace vm {
+
+Slideshow::Slideshow(QObject* parent) : QObject(parent) {
+  fTimer.setSingleShot(true);
+  connect(&fTimer, &QTimer::timeout, this, &Slideshow::tick);
+}
+
+void Slideshow::start(int turns, std::function<void(int)> show, std::function<bool()> stopRequested,
+                      std::function<void()> finished) {
+  fTimer.stop();
+  fTurn = 0;
+  fTurns = turns;
+  fShow = std::move(show);
+  fStopRequested = std::move(stopRequested);
+  fFinished = std::move(finished);
+  fRunning = true;
+  tick();
+}
+
+void Slideshow::tick() {
+  if (!fRunning) return;
+  if (fTurn >= fTurns || fStopRequested()) {
+    finish();
+    return;
+  }
+  fShow(fTurn++);
+  if (fRunning) fTimer.start(fDelayMs);
+}
+
+void Slideshow::stop() {
+  if (fRunning) finish();
+}
+
+void Slideshow::finish() {
+  fTimer.stop();
+  fRunning = false;
+  if (fFinished) fFinished();
+}
+
+}  // namespace vm

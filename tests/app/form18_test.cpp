@@ -1,0 +1,368 @@
+// The main window driven as a user drives it: start-up, drops, the open command, browsing,
+// pages, delete, the slideshow, full screen and the status texts. Fixtures are made at test
+// time with ImageMagick and libtiff's tools.
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "app/file_list_box.h"
+#include "app/form18.h"
+#include "image/exception.h"
+#include "io/codecs/metafile/metafile_import.h"
+#include "platform/ribbon/ribbon.h"
+#include "platform/ribbon/ribbon_buttons.h"
+#include "support/test_support.h"
+#include "view/image_view.h"
+#include "../view/qt_app.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScratchDir;
+
+void convert(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/usr/bin/convert"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ASSERT_EQ(test::run(argv).exitCode, 0);
+}
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// A form with its errors collected instead of shown.
+struct Window {
+  explicit Window(const QString& file = {}) : form(file) {}
+  TForm18 form;
+  QStringList errors;
+  QStringList shown;
+  void watch() {
+    form.ShowError = [this](const QString&, const QString& text) { errors << text; };
+    form.OnImageShown = [this](const QString& path) { shown << QFileInfo(path).fileName(); };
+  }
+};
+
+// Three images of different sizes, so a fit shows in the zoom: a is smaller than the view
+// (a fit keeps 100 %), b and c are larger.
+class FolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::qtApp();
+    convert({"-size", "120x80", "xc:rgb(255,16,0)", q(dir / "a.png").toStdString()});
+    convert({"-size", "3000x1000", "gradient:white-black", q(dir / "b.jpg").toStdString()});
+    convert({"-size", "1500x2500", "xc:blue", q(dir / "c.bmp").toStdString()});
+  }
+  QString path(const char* name) const { return q(dir / name); }
+  // a.png copied alone into another folder, as only.png.
+  QString aloneIn(const ScratchDir& other) const {
+    fs::copy_file(dir / "a.png", other / "only.png");
+    return q(other / "only.png");
+  }
+  ScratchDir dir;
+};
+
+TEST_F(FolderTest, StartUpWithoutAFileShowsAnEmptyWindow) {
+  Window w;
+  EXPECT_EQ(w.form.caption(), QStringLiteral("图像查看器"));
+  EXPECT_EQ(w.form.IEFileListBox1->Count(), 0);
+  EXPECT_TRUE(w.form.statusText(0).isEmpty());
+  EXPECT_TRUE(w.form.ImageVect1->IsEmpty2());
+  EXPECT_TRUE(w.form.CurrentFile.isEmpty());
+  // Browsing an empty list loads nothing.
+  w.watch();
+  w.form.AdvGlowButton7Click();
+  w.form.AdvGlowButton8Click();
+  EXPECT_TRUE(w.shown.isEmpty());
+  EXPECT_TRUE(w.errors.isEmpty());
+}
+
+TEST_F(FolderTest, StartUpWithAFileRunsTheShowFileSteps) {
+  Window w(path("b.jpg"));
+  EXPECT_EQ(w.form.CurrentFile, path("b.jpg"));
+  EXPECT_EQ(w.form.caption(), "图像查看器---" + path("b.jpg"));
+  EXPECT_EQ(w.form.IEFileListBox1->Count(), 3);
+  EXPECT_EQ(w.form.IEFileListBox1->ItemIndex(), 0);
+  EXPECT_LT(w.form.ImageVect1->ZoomX(), 100);  // fitted
+  EXPECT_EQ(w.form.ImageVect1->IEBitmap()->Width(), 3000);
+  EXPECT_FALSE(w.form.Panel1->isVisibleTo(&w.form));
+  EXPECT_EQ(w.form.ImageVect1->Cursor(), 1782);
+  // Start-up leaves the size fields and the resolution panel alone.
+  EXPECT_TRUE(w.form.statusText(0).isEmpty());
+}
+
+TEST_F(FolderTest, ADropOfThreeFilesOpensTheFirst) {
+  Window w;
+  w.watch();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(path("c.bmp")), QUrl::fromLocalFile(path("a.png")), QUrl::fromLocalFile(path("b.jpg"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w.form, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w.form, &drop);
+  EXPECT_EQ(w.shown, QStringList{"c.bmp"});
+  EXPECT_EQ(w.form.CurrentFile, path("c.bmp"));
+  EXPECT_EQ(w.form.statusText(0), QStringLiteral("分辨率: 1500 x 2500 像素"));
+  EXPECT_EQ(w.form.Edit2->text(), "1500");
+  EXPECT_EQ(w.form.Edit3->text(), "2500");
+}
+
+TEST_F(FolderTest, CancellingTheOpenDialogChangesNothing) {
+  Window w(path("a.png"));
+  w.watch();
+  w.form.ExecuteOpenDialog = [] { return QString(); };
+  w.form.AdvBadgeGlowButton1Click();
+  EXPECT_EQ(w.form.caption(), "图像查看器---" + path("a.png"));
+  EXPECT_TRUE(w.shown.isEmpty());
+  w.form.ExecuteOpenDialog = [this] { return path("b.jpg"); };
+  w.form.AdvBadgeGlowButton1Click();
+  EXPECT_EQ(w.shown, QStringList{"b.jpg"});
+  EXPECT_EQ(w.form.CurrentFile, path("b.jpg"));
+}
+
+// One row per step: the command, then the file shown, whether it was fitted, the caption's
+// file and the list index after it.
+struct BrowseStep {
+  int direction;  // +1 next, -1 previous
+  const char* shown;
+  bool fitted;
+  const char* caption;
+  int index;
+};
+
+TEST_F(FolderTest, BrowsingWrapsAroundAsTheTableSays) {
+  const struct {
+    const char* opened;
+    std::vector<BrowseStep> steps;
+  } cases[] = {
+      {"c.bmp", {{+1, "a.png", true, "a.png", 1}, {+1, "b.jpg", true, "b.jpg", 2}, {+1, "c.bmp", false, "b.jpg", 0},
+                 {+1, "a.png", true, "a.png", 1}}},
+      {"c.bmp", {{-1, "a.png", false, "c.bmp", 2}, {-1, "c.bmp", true, "c.bmp", 1}, {-1, "b.jpg", true, "b.jpg", 0}}},
+  };
+  for (const auto& c : cases) {
+    Window w(path(c.opened));
+    w.watch();
+    for (const BrowseStep& step : c.steps) {
+      const double zoomBefore = w.form.ImageVect1->ZoomX();
+      w.form.ImageVect1->SetZoom(333);  // a fit replaces this zoom; no fit keeps it
+      if (step.direction > 0) w.form.AdvGlowButton7Click(); else w.form.AdvGlowButton8Click();
+      SCOPED_TRACE(step.shown);
+      EXPECT_EQ(QFileInfo(w.form.ShownFile).fileName(), step.shown);
+      EXPECT_EQ(w.form.ImageVect1->ZoomX() != 333, step.fitted) << zoomBefore;
+      EXPECT_EQ(w.form.caption(), "图像查看器---" + path(step.caption));
+      EXPECT_EQ(w.form.IEFileListBox1->ItemIndex(), step.index);
+    }
+    EXPECT_TRUE(w.errors.isEmpty());
+  }
+}
+
+TEST_F(FolderTest, TheArrowKeysBrowse) {
+  Window w(path("c.bmp"));
+  w.watch();
+  w.form.show();
+  w.form.ImageVect1->setFocus();
+  QTest::keyClick(w.form.ImageVect1, Qt::Key_Right);
+  QTest::keyClick(w.form.ImageVect1, Qt::Key_Right);
+  QTest::keyClick(w.form.ImageVect1, Qt::Key_Left);
+  EXPECT_EQ(w.shown, (QStringList{"a.png", "b.jpg", "c.bmp"}));
+}
+
+TEST_F(FolderTest, OneFileFolderShowsThatFileOnEveryStep) {
+  ScratchDir single;
+  Window w(aloneIn(single));
+  w.watch();
+  w.form.AdvGlowButton7Click();
+  w.form.AdvGlowButton8Click();
+  EXPECT_EQ(w.shown, (QStringList{"only.png", "only.png"}));
+  EXPECT_EQ(w.form.IEFileListBox1->ItemIndex(), 0);
+}
+
+TEST(FolderList, ListsReadableImagesOnlySortedWithoutRegardToCase) {
+  test::qtApp();
+  installMetafileImport();
+  ScratchDir dir;
+  for (const char* name : {"b.PNG", "A.jpg", "c.tiff", "d.wmf", "notes.txt", "clip.avi", ".hidden.png", "doc.pdf", "e.pcx"})
+    test::writeFile(dir / name, std::string("x"));
+  fs::create_directory(dir / "folder.png");
+  EXPECT_EQ(listFolderImages(q(dir.path())), (QStringList{"A.jpg", "b.PNG", "c.tiff", "d.wmf", "e.pcx"}));
+
+  TIEFileListBox list;
+  EXPECT_THROW(list.SetFolder(q(dir / "missing")), EIEException);
+  list.SetFolder(q(dir.path()));
+  EXPECT_EQ(list.ItemIndex(), -1);
+  EXPECT_TRUE(list.GetFilename().isEmpty());
+  list.SetItemIndex(1);
+  EXPECT_EQ(list.GetFilename(), q(dir / "b.PNG"));
+  list.SetItemIndex(list.Count());  // past the end: no selection
+  EXPECT_EQ(list.ItemIndex(), -1);
+}
+
+class TrashTest : public FolderTest {
+ protected:
+  void SetUp() override {
+    FolderTest::SetUp();
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir / "data").string()));
+  }
+  void TearDown() override { qunsetenv("XDG_DATA_HOME"); }
+};
+
+TEST_F(TrashTest, DeleteMovesTheShownFileToTheTrash) {
+  Window w(path("c.bmp"));
+  w.watch();
+  // Three steps from c end on c again while the caption still names b: c is the one deleted.
+  for (int i = 0; i < 3; ++i) w.form.AdvGlowButton7Click();
+  ASSERT_EQ(QFileInfo(w.form.ShownFile).fileName(), "c.bmp");
+  w.form.AdvGlowButton27Click();
+  EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+  EXPECT_FALSE(fs::exists(dir / "c.bmp"));
+  EXPECT_TRUE(fs::exists(dir / "b.jpg"));
+  EXPECT_TRUE(fs::exists(dir / "data" / "Trash" / "files" / "c.bmp"));
+  EXPECT_TRUE(fs::exists(dir / "data" / "Trash" / "info" / "c.bmp.trashinfo"));
+  EXPECT_EQ(w.form.IEFileListBox1->Count(), 2);
+  EXPECT_EQ(QFileInfo(w.form.ShownFile).fileName(), "a.png");  // the first file of the folder
+  EXPECT_EQ(w.form.caption(), "图像查看器---" + path("a.png"));
+}
+
+TEST_F(TrashTest, DeletingTheLastImageLeavesAnEmptyView) {
+  ScratchDir single;
+  Window w(aloneIn(single));
+  w.watch();
+  w.form.AdvGlowButton27Click();
+  EXPECT_FALSE(fs::exists(single / "only.png"));
+  EXPECT_EQ(w.form.IEFileListBox1->Count(), 0);
+  EXPECT_TRUE(w.form.ImageVect1->IsEmpty2());
+  EXPECT_EQ(w.form.caption(), QStringLiteral("图像查看器"));
+}
+
+TEST_F(FolderTest, PagesOfAThreePageTiffUnderBothExtensions) {
+  for (const char* name : {"pages.tif", "pages.tiff"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> pages;
+    for (const char* colour : {"red", "lime", "blue"}) {
+      const fs::path page = dir / (std::string(colour) + ".tif");
+      convert({"-size", "64x48", std::string("xc:") + colour, page.string()});
+      pages.push_back(page.string());
+    }
+    std::vector<std::string> tiffcp{"/usr/bin/tiffcp"};
+    tiffcp.insert(tiffcp.end(), pages.begin(), pages.end());
+    tiffcp.push_back((dir / name).string());
+    ASSERT_EQ(test::run(tiffcp).exitCode, 0);
+
+    Window w(path(name));
+    w.watch();
+    auto& f = w.form;
+    EXPECT_TRUE(f.Panel1->isVisibleTo(&f));
+    EXPECT_EQ(f.Label3->text(), " 1 / 3");
+    EXPECT_FALSE(f.AdvShapeButton4->isEnabled());
+    EXPECT_TRUE(f.AdvShapeButton1->isEnabled());
+    f.AdvShapeButton1Click();
+    f.AdvShapeButton1Click();
+    EXPECT_EQ(f.Label3->text(), " 3 / 3");
+    EXPECT_TRUE(f.AdvShapeButton4->isEnabled());
+    EXPECT_FALSE(f.AdvShapeButton1->isEnabled());
+    EXPECT_EQ(f.ImageVect1->IEBitmap()->GetPixels(0, 0), (TRGB{255, 0, 0}));  // the blue page
+    f.AdvShapeButton4Click();
+    EXPECT_EQ(f.Label3->text(), " 2 / 3");
+    EXPECT_TRUE(w.errors.isEmpty());
+  }
+}
+
+TEST_F(FolderTest, SlideshowShowsTheIndexedEntryThenEveryEntryAndEscStopsIt) {
+  Window w(path("a.png"));
+  w.watch();
+  w.form.show();
+  w.form.setSlideshowDelay(20);
+  w.form.AdvGlowButton4Click();
+  EXPECT_TRUE(w.form.slideshowRunning());
+  EXPECT_FALSE(w.form.AdvToolBarPager1->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form.slideshowRunning(); }, 5000));
+  EXPECT_EQ(w.shown, (QStringList{"a.png", "a.png", "b.jpg", "c.bmp"}));
+  EXPECT_TRUE(w.form.AdvToolBarPager1->isVisible());
+  EXPECT_FALSE(w.form.isFullScreen());
+
+  // Esc between pictures stops it at once; a second slideshow then runs normally.
+  w.shown.clear();
+  w.form.setSlideshowDelay(200);
+  w.form.IEFileListBox1->SetItemIndex(0);
+  w.form.AdvGlowButton4Click();
+  QTest::keyClick(w.form.ImageVect1, Qt::Key_Escape);
+  EXPECT_FALSE(w.form.slideshowRunning());
+  EXPECT_TRUE(w.form.AdvToolBarPager1->isVisible());
+  EXPECT_EQ(w.shown, QStringList{"a.png"});
+  w.form.setSlideshowDelay(10);
+  w.form.IEFileListBox1->SetItemIndex(0);
+  w.form.AdvGlowButton4Click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form.slideshowRunning(); }, 5000));
+  EXPECT_EQ(w.shown.size(), 1 + 4);
+}
+
+TEST_F(FolderTest, FullScreenToggles) {
+  Window w(path("a.png"));
+  auto& f = w.form;
+  f.show();
+  const QRect bounds = f.geometry();
+  const auto fullScreen = [&] { return f.isFullScreen() && !f.AdvToolBarPager1->isVisible() && f.ImageVect1->Background() == 0; };
+  const auto normal = [&] { return !f.isFullScreen() && f.AdvToolBarPager1->isVisible() && f.ImageVect1->Background() == clBtnFace; };
+  const auto key = [&](Qt::Key k) { QTest::keyClick(f.ImageVect1, k); };
+
+  // Esc before any full screen keeps the window's bounds.
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(normal());
+  EXPECT_EQ(f.geometry(), bounds);
+
+  key(Qt::Key_Return);
+  EXPECT_TRUE(fullScreen());
+  key(Qt::Key_Return);
+  EXPECT_TRUE(normal());
+  EXPECT_EQ(f.geometry(), bounds);
+
+  // Enter, Esc, Enter restores once more (nothing to see); the next Enter enters again.
+  key(Qt::Key_Return);
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(normal());
+  key(Qt::Key_Return);
+  EXPECT_TRUE(normal());
+  key(Qt::Key_Return);
+  EXPECT_TRUE(fullScreen());
+  key(Qt::Key_Escape);
+
+  QTest::mouseDClick(f.ImageVect1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  EXPECT_TRUE(fullScreen());
+  QTest::mouseDClick(f.ImageVect1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  EXPECT_TRUE(normal());
+
+  f.AdvGlowButton24->click();
+  EXPECT_TRUE(fullScreen());
+  key(Qt::Key_Escape);
+  EXPECT_TRUE(normal());
+  EXPECT_EQ(f.geometry(), bounds);
+}
+
+TEST_F(FolderTest, PixelReadoutAndZoomText) {
+  Window w(path("a.png"));
+  auto& f = w.form;
+  f.show();
+  f.ImageVect1->SetZoom(100);
+  const int x = f.ImageVect1->XBmp2Scr(5), y = f.ImageVect1->YBmp2Scr(5);
+  QTest::mouseMove(f.ImageVect1, QPoint(x, y));
+  EXPECT_EQ(f.statusText(2), QStringLiteral("R: 255   G: 16   B: 0    #FF1000"));
+  // Outside the image the nearest edge pixel is read.
+  f.statusText(2);
+  f.ImageVect1MouseMove(f.ImageVect1->width() - 2, f.ImageVect1->height() - 2);
+  EXPECT_EQ(f.statusText(2), QStringLiteral("R: 255   G: 16   B: 0    #FF1000"));
+
+  f.ImageVect1->SetZoom(33.5);
+  EXPECT_EQ(f.statusText(1), QStringLiteral("  Zoom: 34%"));
+  f.ImageVect1->SetZoom(32.5);
+  EXPECT_EQ(f.statusText(1), QStringLiteral("  Zoom: 32%"));
+  f.AdvGlowButton12->click();
+  EXPECT_EQ(f.statusText(1), QStringLiteral("  Zoom: 100%"));
+  f.AdvGlowButton10->click();
+  EXPECT_GT(f.ImageVect1->ZoomX(), 100);
+}
+
+}  // namespace
+}  // namespace vm
