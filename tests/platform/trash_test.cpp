@@ -68,6 +68,7 @@ TEST_F(TrashTest, FailuresSayWhyAndLeaveNoRecord) {
   QString error;
   EXPECT_FALSE(moveFileToTrash(files.filePath("missing.png"), &error));
   EXPECT_TRUE(error.contains("missing.png")) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(trashPath("info/missing.png.trashinfo")));
 
   // A trash that cannot be made: the data folder is a file.
   const QString blocked = makeFile("not-a-folder", "x");
