@@ -1,7 +1,6 @@
 #include "platform/ribbon/icons.h"
 
 #include <QFile>
-#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -41,17 +40,13 @@ bool svgIconEngineAvailable(const QString& probePath) {
 }  // namespace
 
 QIcon programIcon(const QString& name) {
-  static QHash<QString, QIcon> cache;
   static const bool useEngine = [] {
     registerIconResources();
     return svgIconEngineAvailable(":/icons/app.svg");
   }();
-  if (const auto it = cache.constFind(name); it != cache.constEnd()) return *it;
   const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
-  QIcon icon;
-  if (QFile::exists(path)) icon = useEngine ? QIcon(path) : renderedIcon(path);
-  cache.insert(name, icon);
-  return icon;
+  if (!QFile::exists(path)) return {};
+  return useEngine ? QIcon(path) : renderedIcon(path);
 }
 
 }  // namespace vm

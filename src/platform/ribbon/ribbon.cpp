@@ -27,7 +27,10 @@ RibbonGroup::RibbonGroup(const QString& caption, QWidget* parent) : QWidget(pare
   fCaption->setObjectName("groupCaption");
   fCaption->setAlignment(Qt::AlignCenter);
   QFont small = fCaption->font();
-  small.setPointSizeF(small.pointSizeF() * 0.9);
+  if (small.pointSizeF() > 0)
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+  else
+    small.setPixelSize(std::max(9, small.pixelSize() * 9 / 10));
   fCaption->setFont(small);
   fCaption->setStyleSheet(QString("color: %1;").arg(kMutedText.name()));
   layout->addWidget(fCaption);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <cmath>
 
 #include "platform/qt_color.h"
 #include "platform/ribbon/icons.h"
@@ -83,15 +84,18 @@ QToolButton* colorSwatch(const QColor& color, QWidget* parent) {
   return swatch;
 }
 
+// A line of the width drawn in whole device pixels: 3/4 pt and 1 pt give 1 pixel, 6 pt gives 8.
 QPixmap penWidthSample(double points, qreal ratio) {
   const QSize size(56, 14);
   QPixmap pixmap(size * ratio);
-  pixmap.setDevicePixelRatio(ratio);
+  pixmap.setDevicePixelRatio(1);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const qreal thickness = points * 4.0 / 3.0;  // at 96 dpi
-  painter.fillRect(QRectF(2, (size.height() - thickness) / 2.0, size.width() - 4, thickness), kText);
+  const int thickness = std::max(1, int(std::lround(points * 4.0 / 3.0 * ratio)));  // 96 dpi
+  const int margin = int(2 * ratio);
+  painter.fillRect(QRect(margin, (pixmap.height() - thickness) / 2, pixmap.width() - 2 * margin, thickness), kText);
+  painter.end();
+  pixmap.setDevicePixelRatio(ratio);
   return pixmap;
 }
 
