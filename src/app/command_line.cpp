@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+
 namespace vm {
 
 QString trimmedCommandLinePath(const QString& argument) {
@@ -12,9 +14,12 @@ QString trimmedCommandLinePath(const QString& argument) {
 CommandLine parseCommandLine(const QStringList& arguments) {
   CommandLine line;
   bool fileTaken = false;
-  for (const QString& argument : arguments) {
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
     if (argument == QStringLiteral("--first-frame-time")) {
       line.firstFrameTime = true;
+    } else if (argument == QStringLiteral("--browse-time") && i + 1 < arguments.size()) {
+      line.browseSteps = std::max(0, arguments[++i].toInt());
     } else if (!fileTaken) {
       line.file = trimmedCommandLinePath(argument);
       fileTaken = true;

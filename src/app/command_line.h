@@ -9,6 +9,7 @@ namespace vm {
 struct CommandLine {
   QString file;                 // the first argument that is not an option, trimmed
   bool firstFrameTime = false;  // --first-frame-time
+  int browseSteps = 0;          // --browse-time N
 };
 
 // Characters with codes 0 to 32 are removed from both ends of the path; the path is kept

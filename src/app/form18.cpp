@@ -137,9 +137,7 @@ void TForm18::wireView() {
   ImageVect1->OnDblClick = [this](void*) { ImageVect1DblClick(); };
   ImageVect1->OnKeyDown = [this](void*, int& key, Qt::KeyboardModifiers) { ImageVect1KeyDown(key); };
   ImageVect1->OnPaint = [this](void*) {
-    if (fFirstImagePainted || ImageVect1->IsEmpty2()) return;
-    fFirstImagePainted = true;
-    if (OnFirstImagePainted) OnFirstImagePainted();
+    if (OnViewPainted) OnViewPainted();
   };
 }
 

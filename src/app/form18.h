@@ -128,8 +128,8 @@ class TForm18 : public FramelessWindow {
   void setSlideshowDelay(int ms);
   bool slideshowRunning() const;
 
-  // Called once the view has painted the first image (for the start-up timing option).
-  std::function<void()> OnFirstImagePainted;
+  // Called after every paint of the view (for timings).
+  std::function<void()> OnViewPainted;
 
   // Where errors go (a message box by default; tests collect them).
   std::function<void(const QString& title, const QString& text)> ShowError;
@@ -171,7 +171,6 @@ class TForm18 : public FramelessWindow {
   void stepImage(int direction);
 
   Slideshow* fSlideshow = nullptr;
-  bool fFirstImagePainted = false;
 
   int Fleft = 0, Ftop = 0, Fwidth = 0, Fheight = 0;
   bool fBoundsSaved = false;

@@ -3,22 +3,26 @@
 // Options:
 //   --first-frame-time  print the milliseconds from process start to the first painted frame
 //                       of the image, then exit (for benchmarks)
+//   --browse-time N     step N times to the next image at reading pace, printing the time
+//                       from each key press to the painted frame, then exit (for benchmarks)
 // With VUEMARK_SCREENSHOT set the window is saved to that path once shown, and the program
 // quits.
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/command_line.h"
 #include "app/form18.h"
-#include "app/process_clock.h"
+#include "app/timing_probe.h"
 #include "app/status_texts.h"
 #include "io/codecs/metafile/metafile_import.h"
 #include "platform/app_style.h"
 
 namespace {
+
+// A user reading each picture for a while before the next.
+constexpr int kReadingPaceMs = 1000;
 
 void saveScreenshotAndQuit(QWidget& window, const QString& path) {
   QTimer::singleShot(1000, &window, [&window, path] {
@@ -37,12 +41,10 @@ int main(int argc, char** argv) {
 
   const vm::CommandLine line = vm::parseCommandLine(QApplication::arguments().mid(1));
   vm::TForm18 window(line.file);
-  if (line.firstFrameTime) {
-    window.OnFirstImagePainted = [] {
-      std::printf("first frame: %.1f ms\n", vm::millisecondsSinceProcessStart());
-      std::fflush(stdout);
-      QTimer::singleShot(0, [] { QApplication::exit(0); });
-    };
+  if (line.browseSteps > 0) {
+    vm::timeBrowsing(window, line.browseSteps, kReadingPaceMs);
+  } else if (line.firstFrameTime) {
+    vm::timeFirstFrame(window, !line.file.isEmpty());
   }
   window.show();
   if (const char* shot = std::getenv("VUEMARK_SCREENSHOT")) saveScreenshotAndQuit(window, QString::fromLocal8Bit(shot));
