@@ -428,25 +428,34 @@ void TIEBitmap::AssignEx(const TIEBitmap& Source, bool AssignParams) {
 
 void TIEBitmap::Assign(TIEBitmap&& Source) {
   if (&Source == this) return;
-  fStorage = std::move(Source.fStorage);
-  fMemory = std::exchange(Source.fMemory, nullptr);
-  fRGBPalette = Source.fRGBPalette;
-  fPaletteUsed = Source.fPaletteUsed;
-  fColorProfile = std::move(Source.fColorProfile);
-  fAlphaChannel = fIsAlpha ? nullptr : std::move(Source.fAlphaChannel);
-  fOrigin = Source.fOrigin;
-  fWidth = Source.fWidth;
-  fHeight = Source.fHeight;
-  fBitCount = Source.fBitCount;
-  fChannelCount = Source.fChannelCount;
-  fRowLen = Source.fRowLen;
-  fPixelFormat = Source.fPixelFormat;
-  fLocation = Source.fLocation;
-  fFull = Source.fFull;
-  fBitAlignment = Source.fBitAlignment;
-  fFullReallocate = true;
+  Swap(Source);
   Source.FreeImage(true);
-  Changed();
+}
+
+void TIEBitmap::Swap(TIEBitmap& Other) {
+  if (&Other == this) return;
+  using std::swap;
+  swap(fStorage, Other.fStorage);
+  swap(fMemory, Other.fMemory);
+  swap(fRGBPalette, Other.fRGBPalette);
+  swap(fPaletteUsed, Other.fPaletteUsed);
+  swap(fColorProfile, Other.fColorProfile);
+  swap(fAlphaChannel, Other.fAlphaChannel);
+  swap(fOrigin, Other.fOrigin);
+  swap(fWidth, Other.fWidth);
+  swap(fHeight, Other.fHeight);
+  swap(fBitCount, Other.fBitCount);
+  swap(fChannelCount, Other.fChannelCount);
+  swap(fRowLen, Other.fRowLen);
+  swap(fPixelFormat, Other.fPixelFormat);
+  swap(fLocation, Other.fLocation);
+  swap(fFull, Other.fFull);
+  swap(fBitAlignment, Other.fBitAlignment);
+  for (TIEBitmap* b : {this, &Other}) {
+    if (b->fIsAlpha) b->fAlphaChannel.reset();  // an alpha plane has none of its own
+    b->fFullReallocate = true;
+    b->Changed();
+  }
 }
 
 void TIEBitmap::AssignImage(const TIEBitmap& Source) {

@@ -177,6 +177,11 @@ class TIEBitmap {
   // Takes the pixels, palette and alpha of Source without copying; Source becomes empty. The
   // own I/O parameters stay: this form hands storage over, as format conversion does.
   void Assign(TIEBitmap&& Source);
+  // Exchanges the pictures of two bitmaps without copying a pixel: storage, size, format,
+  // layout, palette, colour profile and alpha plane. What belongs to the object rather than to
+  // its picture stays: I/O parameters, events, the alpha role, the storage threshold and the
+  // dither method. Both raise Changed.
+  void Swap(TIEBitmap& Other);
   // Size, format, rows and palette only; keeps the own alpha plane. An empty source changes nothing.
   void AssignImage(const TIEBitmap& Source);
   // The part of SourceRect inside Source (empty when none is), with its alpha; with

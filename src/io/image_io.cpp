@@ -75,11 +75,16 @@ bool TImageIO::loadWith(const TIEFileFormatInfo& format, TIEStream& stream, bool
   return !fAborting;
 }
 
-// A PNG's background is preset with the view's colour.
-std::optional<TRGB> TImageIO::presetFromView(int fileType) {
+// The view's colour, which a PNG's background is preset with.
+std::optional<TRGB> TImageIO::viewBackgroundFor(int fileType) const {
   if (fileType != ioPNG || !AttachedView.Background) return std::nullopt;
-  fParams.PNG_Background = resolvedRGB(AttachedView.Background());
-  return fParams.PNG_Background;
+  return resolvedRGB(AttachedView.Background());
+}
+
+std::optional<TRGB> TImageIO::presetFromView(int fileType) {
+  const std::optional<TRGB> preset = viewBackgroundFor(fileType);
+  if (preset) fParams.PNG_Background = *preset;
+  return preset;
 }
 
 // The view shows a PNG's own background colour (a file without one leaves the view's as it
@@ -171,6 +176,21 @@ bool TImageIO::LoadFromStream(TIEStream& Stream, int FileFormat) {
   if (OnImageLoaded) OnImageLoaded(this);
   fBitmap->SetModified(false);
   return ok;
+}
+
+bool TImageIO::LoadFromDecoded(TIEBitmap& decoded, const TIOParams& params) {
+  fLastError.clear();
+  if (!fBitmap) return fail("no bitmap to read into");
+  FinishGuard guard([this] { finish(); });
+  fAborting = false;
+  fBitmap->Swap(decoded);
+  void* const attachedTo = fParams.AttachedTo;
+  fParams = params;
+  fParams.AttachedTo = attachedTo;
+  backgroundToView(fParams.FileType, viewBackgroundFor(fParams.FileType));
+  if (OnImageLoaded) OnImageLoaded(this);
+  fBitmap->SetModified(false);
+  return true;
 }
 
 bool TImageIO::LoadFromStreamFormat(TIEStream& Stream, int FileFormat) {

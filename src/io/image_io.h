@@ -60,6 +60,15 @@ class TImageIO {
   // At the stream's position; code 0 detects from the content there.
   bool LoadFromStream(TIEStream& Stream, int FileFormat = 0);
   bool LoadFromStreamFormat(TIEStream& Stream, int FileFormat);
+  // Makes an image decoded elsewhere (another engine, maybe on another thread) the current
+  // image, as if this engine had just read the file: `decoded` and the bitmap exchange their
+  // pictures without a pixel being copied (`decoded` receives the old picture, for the caller
+  // to free), Params becomes `params`, the view gets the file's background as after a load,
+  // then OnImageLoaded, the bitmap unmodified, progress 100 and OnFinishWork. The result is
+  // taken as read: hand over only a load that succeeded. For a PNG the decoding engine should
+  // have had this view's background as its preset (an AttachedView whose Background gives
+  // it), so that a file without a background of its own leaves the view's colour alone.
+  bool LoadFromDecoded(TIEBitmap& decoded, const TIOParams& params);
   // Fills Params from the header without touching the bitmap.
   bool ParamsFromFile(const std::filesystem::path& FileName, bool bUseExtension = false);
   bool ParamsFromStream(TIEStream& Stream, int FileFormat = 0);
@@ -125,6 +134,7 @@ class TImageIO {
  private:
   bool loadWith(const TIEFileFormatInfo& format, TIEStream& stream, bool preview, TIEBitmap& target);
   std::optional<TRGB> presetFromView(int fileType);
+  std::optional<TRGB> viewBackgroundFor(int fileType) const;
   void backgroundToView(int fileType, std::optional<TRGB> preset);
   bool loadFileWith(const std::filesystem::path& FileName, int FileFormat);
   bool saveWith(const TIEFileFormatInfo& format, TIEStream& stream, bool toFile);

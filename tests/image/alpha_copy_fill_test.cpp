@@ -1,5 +1,5 @@
 // The alpha plane (creation, merge onto a background, hand-over), the copy operations
-// (Assign, AssignImage, AssignRect, CopyRectTo, masks) and filling.
+// (Assign, AssignImage, AssignRect, CopyRectTo, Swap, masks) and filling.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,6 +129,41 @@ TEST(Copy, AssignImageKeepsTheOwnAlphaAndIgnoresEmptySources) {
 
   dst.AssignImage(TIEBitmap());
   EXPECT_TRUE(samePixels(dst, src)) << "an empty source changes nothing";
+}
+
+TEST(Copy, SwapExchangesThePicturesButNotTheObjects) {
+  TIEBitmap palette = noiseBitmap(3, 2, ie8p, 4);
+  palette.SetPalette(9, TRGB{1, 2, 3});
+  const uint8_t profile[] = {1, 2, 3, 4};
+  palette.ColorProfile().LoadFromBuffer(profile);
+  TIEBitmap rgb = noiseBitmap(5, 4, ie24RGB, 5);
+  rgb.AlphaFill(60);
+  const TIEBitmap paletteCopy(palette), rgbCopy(rgb);
+  const uint8_t* paletteRows = palette.Scanline(0);
+  int paletteChanges = 0, rgbChanges = 0;
+  palette.OnChanged = [&](void*) { ++paletteChanges; };
+  rgb.OnChanged = [&](void*) { ++rgbChanges; };
+  palette.SetMinFileSize(123);
+
+  palette.Swap(rgb);
+  EXPECT_TRUE(samePixels(palette, rgbCopy));
+  EXPECT_TRUE(samePixels(rgb, paletteCopy));
+  EXPECT_EQ(rgb.Scanline(0), paletteRows) << "no pixel copied";
+  EXPECT_EQ(rgb.GetPalette(9), (TRGB{1, 2, 3}));
+  EXPECT_EQ(rgb.ColorProfile().Raw().size(), 4u);
+  EXPECT_TRUE(palette.ColorProfile().Raw().empty());
+  ASSERT_TRUE(palette.HasAlphaChannel());
+  EXPECT_EQ(palette.AlphaChannel()->GetPixels_ie8(4, 3), 60);
+  EXPECT_FALSE(rgb.HasAlphaChannel());
+  EXPECT_EQ(paletteChanges, 1) << "events stay with their object";
+  EXPECT_EQ(rgbChanges, 1);
+  EXPECT_EQ(palette.MinFileSize(), 123);
+
+  auto alpha = TIEBitmap::CreateAsAlphaChannel(5, 4, ieMemory);
+  alpha->Swap(palette);
+  EXPECT_EQ(alpha->PixelFormat(), ie24RGB);
+  EXPECT_FALSE(alpha->HasAlphaChannel()) << "an alpha plane takes no plane of its own";
+  EXPECT_TRUE(alpha->IsAlpha());
 }
 
 TEST(Copy, CopyRectToClipsConvertsAndCopiesAlpha) {
