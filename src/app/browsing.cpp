@@ -32,6 +32,7 @@ void TForm18::stepImage(int direction) {
   } else {
     IEFileListBox1->SetItemIndex(direction > 0 ? 0 : n - 1);
   }
+  decodeNeighboursAhead(direction);
 }
 
 void TForm18::AdvGlowButton7Click() { stepImage(+1); }
@@ -66,17 +67,18 @@ void TForm18::AdvGlowButton27Click() {
       setCaption(captionForFile(first));
     }
   }
+  decodeNeighboursAhead(+1);
 }
 
 void TForm18::AdvShapeButton1Click() {
   const int index = ImageVect1->IO().Params().ImageIndex();
-  if (!loadIntoView(CurrentFile, LoadMode::ByExtension, index + 1)) ImageVect1->IO().Params().SetImageIndex(index);
+  loadIntoView(CurrentFile, LoadMode::ByExtension, index + 1);
   UpdateStatus();
 }
 
 void TForm18::AdvShapeButton4Click() {
   const int index = ImageVect1->IO().Params().ImageIndex();
-  if (!loadIntoView(CurrentFile, LoadMode::ByExtension, index - 1)) ImageVect1->IO().Params().SetImageIndex(index);
+  loadIntoView(CurrentFile, LoadMode::ByExtension, index - 1);
   UpdateStatus();
 }
 

@@ -18,6 +18,7 @@
 #include "app/file_list_box.h"
 #include "app/image_info.h"
 #include "app/open_filters.h"
+#include "app/preloader.h"
 #include "app/slideshow.h"
 #include "app/status_texts.h"
 #include "platform/cursors.h"
@@ -39,6 +40,7 @@ TForm18::TForm18(const QString& commandLineFile, QWidget* parent) : FramelessWin
   setPalette(background);
   setAutoFillBackground(true);
 
+  fPreloader = new Preloader(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

@@ -37,6 +37,7 @@ class TImageView;
 class TIOParams;
 class ThinProgressBar;
 class Slideshow;
+class Preloader;
 
 class TForm18 : public FramelessWindow {
   Q_OBJECT
@@ -163,6 +164,7 @@ class TForm18 : public FramelessWindow {
   void writeSizeTexts();
   void updatePageNavigator(const QString& path);
   void fitToView();
+  void decodeNeighboursAhead(int direction);
   void fillFolderList(const QString& path);
   void saveBounds();
 
@@ -171,6 +173,7 @@ class TForm18 : public FramelessWindow {
   void stepImage(int direction);
 
   Slideshow* fSlideshow = nullptr;
+  Preloader* fPreloader;
 
   int Fleft = 0, Ftop = 0, Fwidth = 0, Fheight = 0;
   bool fBoundsSaved = false;

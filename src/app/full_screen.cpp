@@ -68,6 +68,7 @@ void TForm18::AdvGlowButton4Click() {
         const TIEBitmap* bitmap = ImageVect1->IEBitmap();
         AdvOfficeStatusBar1->setPanelText(0, resolutionText(bitmap->Width(), bitmap->Height()));
         IEFileListBox1->SetItemIndex(turn);
+        decodeNeighboursAhead(+1);
       },
       [this] { return SlideshowStop == 1; }, [this] { restoreWindow(); });
 }

@@ -4,14 +4,19 @@
 // the user is told why.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QLineEdit>
+#include <algorithm>
+#include <vector>
 
+#include "app/decode_job.h"
 #include "app/file_list_box.h"
 #include "app/form18.h"
+#include "app/preloader.h"
 #include "app/status_texts.h"
 #include "platform/cursors.h"
 #include "platform/ribbon/ribbon.h"
@@ -21,6 +26,12 @@
 
 namespace vm {
 namespace {
+
+std::filesystem::path fileSystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+DecodeMode decodeModeOf(TForm18::LoadMode mode) {
+  return mode == TForm18::LoadMode::Auto ? DecodeMode::Auto : DecodeMode::ByExtension;
+}
 
 bool isAnimated(const QString& path) { return QFileInfo(path).suffix().toUpper() == "GIF"; }
 
@@ -32,20 +43,46 @@ bool isPaged(const QString& path) {
 
 }  // namespace
 
+// The neighbours decoded ahead keep their result for this; any other file is decoded here,
+// apart from the shown image, which changes only when the decode worked.
 bool TForm18::loadIntoView(const QString& path, LoadMode mode, int imageIndex, bool reportFailure) {
   if (path.isEmpty()) return false;
   TImageIO& io = ImageVect1->IO();
-  if (imageIndex >= 0) io.Params().SetImageIndex(imageIndex);
-  AdvProgressBar1->setValue(0);
-  const std::filesystem::path file = path.toStdString();
-  const bool ok = mode == LoadMode::Auto ? io.LoadFromFileAuto(file) : io.LoadFromFile(file, true);
-  if (!ok) {
-    if (reportFailure) reportLoadFailure(path, QString::fromStdString(io.LastError()));
-    return false;
+  const std::filesystem::path file = fileSystemPath(path);
+  TIEBitmap decoded;
+  TIOParams params;
+  if (imageIndex > 0 || !fPreloader->take(file, decoded, params)) {
+    DecodeRequest request{file, io.Params(), decodeModeOf(mode), resolvedRGB(ImageVect1->Background())};
+    request.params.SetImageIndex(std::max(imageIndex, 0));
+    AdvProgressBar1->setValue(0);
+    DecodeResult result = decodeFile(request, nullptr, [this](int per) { ImageVect1Progress(per); });
+    if (!result.ok) {
+      if (reportFailure) reportLoadFailure(path, QString::fromStdString(result.error));
+      return false;
+    }
+    decoded.Swap(*result.bitmap);
+    params = result.params;
   }
+  io.LoadFromDecoded(decoded, params);
   ShownFile = path;
   if (OnImageShown) OnImageShown(path);
   return true;
+}
+
+// Decodes ahead what the next step will show: the list's current entry (both "next" and
+// "previous" show it), and the one after it in the direction the user last went.
+void TForm18::decodeNeighboursAhead(int direction) {
+  const int i = IEFileListBox1->ItemIndex(), n = IEFileListBox1->Count();
+  std::vector<std::filesystem::path> paths;
+  if (i >= 0 && n > 0) {
+    for (int k : {i, ((i + direction) % n + n) % n}) {
+      const QString entry = IEFileListBox1->Folder() + QLatin1Char('/') + IEFileListBox1->Entry(k);
+      if (entry != ShownFile) paths.push_back(fileSystemPath(entry));
+    }
+  }
+  TIOParams base = ImageVect1->IO().Params();
+  base.SetImageIndex(0);
+  fPreloader->setNeighbours(std::move(paths), base, DecodeMode::ByExtension, resolvedRGB(ImageVect1->Background()));
 }
 
 void TForm18::reportLoadFailure(const QString& path, const QString& reason) {
@@ -53,11 +90,7 @@ void TForm18::reportLoadFailure(const QString& path, const QString& reason) {
 }
 
 bool TForm18::showFile(const QString& path, ShowFrom from) {
-  const int previousIndex = ImageVect1->IO().Params().ImageIndex();
-  if (!loadIntoView(path, LoadMode::Auto, 0)) {  // steps 2 and 3
-    ImageVect1->IO().Params().SetImageIndex(previousIndex);
-    return false;
-  }
+  if (!loadIntoView(path, LoadMode::Auto, 0)) return false;  // steps 2 and 3
   CurrentFile = path;  // step 1
   // The page navigator takes room from the view: it is shown or hidden before the fit, so
   // the fit sees the view's final size.
@@ -71,6 +104,7 @@ bool TForm18::showFile(const QString& path, ShowFrom from) {
   if (from != ShowFrom::OpenCommand) fillFolderList(path);
   ImageVect1->SetCursor(crHand);
   if (from != ShowFrom::StartUp) writeSizeTexts();
+  decodeNeighboursAhead(+1);
   return true;
 }
 

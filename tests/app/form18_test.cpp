@@ -364,5 +364,31 @@ TEST_F(FolderTest, PixelReadoutAndZoomText) {
   EXPECT_GT(f.ImageVect1->ZoomX(), 100);
 }
 
+TEST_F(FolderTest, AFileThatCannotBeReadLeavesEverythingAsItWas) {
+  // A PNG that fails in its pixel data, after its header was read.
+  std::vector<uint8_t> png = test::readFile(dir / "a.png");
+  png.resize(png.size() - 40);
+  test::writeFile(dir / "broken.png", png);
+  test::writeFile(dir / "garbage.jpg", std::string(200, 'x'));
+
+  Window w(path("b.jpg"));
+  w.watch();
+  const QString caption = w.form.caption();
+  const int count = w.form.IEFileListBox1->Count();
+  const TRGB pixel = w.form.ImageVect1->IEBitmap()->GetPixels(10, 10);
+  for (const char* name : {"broken.png", "garbage.jpg", "missing.png"}) {
+    SCOPED_TRACE(name);
+    w.errors.clear();
+    w.form.TFfile({path(name)});
+    ASSERT_EQ(w.errors.size(), 1);
+    EXPECT_TRUE(w.errors[0].contains(path(name)));
+    EXPECT_EQ(w.form.caption(), caption);
+    EXPECT_EQ(w.form.CurrentFile, path("b.jpg"));
+    EXPECT_EQ(w.form.IEFileListBox1->Count(), count);
+    EXPECT_EQ(w.form.ImageVect1->IEBitmap()->Width(), 3000);
+    EXPECT_EQ(w.form.ImageVect1->IEBitmap()->GetPixels(10, 10), pixel);
+  }
+}
+
 }  // namespace
 }  // namespace vm
