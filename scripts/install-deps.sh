@@ -13,6 +13,9 @@ packages=(
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth
+  # end-to-end test through the accessibility bus: a session bus (dbus-run-session is in dbus-daemon),
+  # the AT-SPI bus and registry, the Python client, and pointer moves under Xvfb
+  dbus-daemon at-spi2-core python3-pyatspi xdotool
   # outside tools used as oracles and peers
   imagemagick netpbm libtiff-tools giflib-tools libjpeg-turbo-progs libimage-exiftool-perl pngcheck
   hyperfine libvips-tools python3-pil

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <type_traits>
 
 #include "app/form18.h"
 #include "platform/ribbon/ribbon.h"
@@ -37,10 +38,16 @@ GlowButton* captionButton(const char* name, const char* icon, const QString& cap
 }
 
 // A standard control with its hint as accessible name, shown as a tooltip only when asked.
+// On Linux Qt names a combo box by its current text, so there the hint is its description,
+// and an editable one's text field takes the hint as its name.
 template <class Widget>
 Widget* named(Widget* w, const char* name, const QString& hint, bool showHint) {
   w->setObjectName(QString::fromLatin1(name));
   w->setAccessibleName(hint);
+  if constexpr (std::is_base_of_v<QComboBox, Widget>) {
+    w->setAccessibleDescription(hint);
+    if (w->lineEdit()) w->lineEdit()->setAccessibleName(hint);
+  }
   if (showHint) w->setToolTip(hint);
   return w;
 }
@@ -169,9 +176,10 @@ void TForm18::buildRibbon() {
   RadioButton1 = named(new QRadioButton(QStringLiteral("顺时针")), "RadioButton1", QStringLiteral("顺时针"), kKeepHint);
   RadioButton2 = named(new QRadioButton(QStringLiteral("逆时针")), "RadioButton2", QStringLiteral("逆时针"), kKeepHint);
   RadioButton1->setChecked(true);
-  ComboBox1 = named(new QComboBox, "ComboBox1", QStringLiteral("旋转角度"), kKeepHint);
+  auto* angle = new QComboBox;
+  angle->setEditable(true);  // before naming, which names its text field too
+  ComboBox1 = named(angle, "ComboBox1", QStringLiteral("旋转角度"), kKeepHint);
   ComboBox1->addItems({QStringLiteral("90"), QStringLiteral("180")});
-  ComboBox1->setEditable(true);
   ComboBox1->setCurrentText(QStringLiteral("90"));
   AdvGlowButton1 = makeButton("AdvGlowButton1", "rotate", QStringLiteral("旋转"), kShowHint);
   AdvGlowButton3 = makeButton("AdvGlowButton3", "flip-horizontal", QStringLiteral("水平翻转"), kShowHint, L::IconOnly);

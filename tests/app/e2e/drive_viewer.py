@@ -1,0 +1,292 @@
+"""The viewer end to end: the real program on a real X server, driven the way a screen reader
+and a user drive it. Controls are found by role and accessible name over the AT-SPI bus and
+pressed through their actions, the pointer is moved with xdotool, and a screenshot of the
+screen is checked for the image and for Chinese text drawn with a real font.
+
+Runs under an X server and a session bus (the accessibility bus is started on demand):
+  xvfb_session.sh /usr/bin/python3 drive_viewer.py VUEMARK
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+from PIL import Image, ImageChops
+
+TIMEOUT = 20  # seconds for any awaited change; the sanitizer build starts slowly
+RED, BLUE = (255, 16, 0), (0, 64, 255)
+HALF_W, HALF_H = 150, 200  # the first page: a red half beside a blue half, each this size
+CAPTION_PREFIX = "图像查看器---"
+# Roles a user operates; each must have a name. Labels, fillers and separators are not controls.
+CONTROL_ROLES = {
+    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
+    pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_SLIDER, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY,
+    pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_MENU_ITEM,
+}
+
+
+class Failure(Exception):
+    pass
+
+
+program = None  # the program's process while it runs; every wait ends when it ends
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(what, probe, timeout=TIMEOUT):
+    """Polls probe() until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while time.monotonic() < deadline:
+        if program.poll() is not None:
+            raise Failure(f"the program ended with code {program.returncode} while waiting for {what}")
+        try:
+            result = probe()
+            if result:
+                return result
+        except Exception as error:  # the tree may change under a walk (RuntimeError, GLib.Error)
+            last_error = error
+        time.sleep(0.1)
+    raise Failure(f"timed out after {timeout} s waiting for {what}" + (f" ({last_error})" if last_error else ""))
+
+
+def run(*command, cwd=None):
+    return subprocess.run(command, cwd=cwd, check=True, capture_output=True, text=True).stdout
+
+
+# --- the accessibility tree ---
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def find_all(root, role=None, name=None):
+    """Nodes under root with the role and a name equal to name (a string) or matching it (a regex)."""
+    def name_fits(node):
+        return name is None or (name.fullmatch(node.name) if isinstance(name, re.Pattern) else node.name == name)
+    return [n for n in walk(root) if (role is None or n.getRole() == role) and name_fits(n)]
+
+
+def find(root, role=None, name=None):
+    """The one node under root with the role and name; fails when there is none or more."""
+    found = find_all(root, role, name)
+    if len(found) != 1:
+        raise Failure(f"{len(found)} nodes of role {role} named {name!r} under '{root.name}', not one")
+    return found[0]
+
+
+def wait_find(root, role, name, what):
+    return wait_for(what, lambda: find(root, role, name))
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    check("Press" in names, f"'{node.name}' has no press action (it has {names})")
+    action.doAction(names.index("Press"))
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+# --- the screen ---
+
+def screenshot(folder):
+    path = os.path.join(folder, "screen.png")
+    run("/usr/bin/import", "-window", "root", path)
+    return Image.open(path).convert("RGB")
+
+
+def colour_mask(image, colour):
+    """A mask, 255 where the image has exactly this colour."""
+    same = [band.point(lambda v, c=c: 255 if v == c else 0) for band, c in zip(image.split(), colour)]
+    return ImageChops.multiply(ImageChops.multiply(same[0], same[1]), same[2])
+
+
+def ink(image):
+    """A mask of the pixels that differ clearly from the area's most common colour, its background."""
+    background = max(image.getcolors(image.width * image.height))[1]
+    difference = ImageChops.difference(image, Image.new("RGB", image.size, background)).convert("L")
+    return difference.point(lambda v: 255 if v > 60 else 0)
+
+
+def glyph_shapes(image):
+    """The ink of each run of columns that has ink, left to right, as comparable bytes."""
+    mask = ink(image)
+    columns = [any(mask.getpixel((x, y)) for y in range(mask.height)) for x in range(mask.width)]
+    shapes, start = [], None
+    for x, inked in enumerate(columns + [False]):
+        if inked and start is None:
+            start = x
+        elif not inked and start is not None:
+            glyph = mask.crop((start, 0, x, mask.height))
+            shapes.append(glyph.crop(glyph.getbbox()).tobytes())
+            start = None
+    return shapes
+
+
+def crop(image, box):
+    x, y, w, h = box
+    return image.crop((x, y, x + w, y + h))
+
+
+# --- the checks, in the order a user meets them ---
+
+def check_controls_named(window):
+    ribbon = wait_find(window, pyatspi.ROLE_PAGE_TAB_LIST, "查看", "the ribbon's page tabs").parent
+    controls = [n for n in walk(ribbon) if n.getRole() in CONTROL_ROLES]
+    check(len(controls) > 50, f"the ribbon shows only {len(controls)} controls")
+    unnamed = [f"{n.getRoleName()} in '{n.parent.name}'" for n in controls if not n.name.strip()]
+    check(not unnamed, f"ribbon controls without an accessible name: {unnamed}")
+    # On Linux Qt names a combo box by its current text; its hint is the description.
+    combos = [n for n in controls if n.getRole() == pyatspi.ROLE_COMBO_BOX]
+    undescribed = [n.name for n in combos if not n.description.strip()]
+    check(combos and not undescribed, f"combo boxes without their hint: {undescribed}")
+    print(f"ok: {len(controls)} ribbon controls are named")
+
+
+def zoom_of(window):
+    panel = find(window, pyatspi.ROLE_LABEL, re.compile(r"\s*Zoom: \d+%"))
+    return int(re.search(r"\d+", panel.name).group())
+
+
+def check_zoom_in(window):
+    before = wait_for("the zoom panel", lambda: zoom_of(window))
+    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "放大"))
+    after = wait_for(f"the zoom panel to pass {before}%", lambda: zoom_of(window) > before and zoom_of(window))
+    print(f"ok: zoom in took the zoom panel from {before}% to {after}%")
+    return after
+
+
+def check_image_on_screen(window, zoom, folder):
+    view = extents(find(window, name="图像"))
+    shot, centres = wait_for(f"the screen to show the image at {zoom}% in the view {view}",
+                             lambda: halves_on_screen(screenshot(folder), view, zoom))
+    print(f"ok: the image shows in the view at {zoom}%")
+    return shot, centres
+
+
+def halves_on_screen(shot, view, zoom):
+    """The screenshot and the centres of the first page's two halves, found in the view at the
+    zoom's size; fails saying what is amiss."""
+    centres = []
+    for colour in (RED, BLUE):
+        mask = colour_mask(shot, colour)
+        box = mask.getbbox()
+        check(box, f"no pixel of colour {colour} on the screen")
+        left, top, right, bottom = box
+        expected = (HALF_W * zoom / 100, HALF_H * zoom / 100)
+        check(abs(right - left - expected[0]) <= 2 and abs(bottom - top - expected[1]) <= 2,
+              f"colour {colour} covers {right - left} x {bottom - top} pixels, not {expected[0]:.0f} x {expected[1]:.0f}")
+        check(mask.histogram()[255] == (right - left) * (bottom - top), f"colour {colour} is not one solid rectangle")
+        check(view[0] <= left and right <= view[0] + view[2] and view[1] <= top and bottom <= view[1] + view[3],
+              f"colour {colour} at {box} is outside the view {view}")
+        centres.append(((left + right) // 2, (top + bottom) // 2))
+    check(centres[0][0] < centres[1][0], "the red half is not left of the blue half")
+    return shot, centres
+
+
+def check_pixel_readout(window, centres):
+    for (x, y), (r, g, b) in zip(centres, (RED, BLUE)):
+        run("xdotool", "mousemove", str(x), str(y))
+        expected = f"R: {r}   G: {g}   B: {b}    #{r:02X}{g:02X}{b:02X}"
+        wait_find(window, pyatspi.ROLE_LABEL, expected, f"the pixel panel to read '{expected}' at ({x}, {y})")
+    print("ok: the pixel panel reads the pixel under the pointer")
+
+
+def check_chinese_text(window, shot):
+    font = run("fc-match", "-f", "%{family}", ":lang=zh-cn")
+    check("WenQuanYi" in font, f"Chinese text would be drawn with '{font}'")
+    # Missing glyphs are drawn as identical boxes: the tabs' titles and the caption's first five
+    # characters would then look alike.
+    tabs = find_all(window, pyatspi.ROLE_PAGE_TAB)
+    titles = [b"".join(glyph_shapes(crop(shot, extents(tab)))) for tab in tabs]
+    check(len(tabs) == 4 and all(titles) and len(set(titles)) == 4,
+          f"the tab titles {[t.name for t in tabs]} are not drawn as four different texts")
+    caption = find(window, pyatspi.ROLE_LABEL, re.compile(re.escape(CAPTION_PREFIX) + ".*"))
+    glyphs = glyph_shapes(crop(shot, extents(caption)))
+    check(len(glyphs) >= 5 and len(set(glyphs[:5])) == 5, "the caption's Chinese characters are drawn alike")
+    print(f"ok: Chinese text is drawn with {font}")
+
+
+def check_pages(window):
+    counter = wait_find(window, pyatspi.ROLE_LABEL, " 1 / 2", "the page counter to read ' 1 / 2'")
+    press(find(find(window, name="页面导航"), pyatspi.ROLE_PUSH_BUTTON, "下一张"))
+    wait_for("the page counter to read ' 2 / 2'", lambda: counter.name == " 2 / 2")
+    print("ok: the page counter follows the next page")
+
+
+def check_next_image(window, folder, shown):
+    caption = find(window, pyatspi.ROLE_LABEL, CAPTION_PREFIX + shown)
+    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "下一张图片"))
+    # The folder list's index points at the next file to show; start-up leaves it at the first.
+    expected = CAPTION_PREFIX + os.path.join(folder, "a_grey.jpg")
+    wait_for(f"the caption to read '{expected}'", lambda: caption.name == expected)
+    print("ok: next image names the next file in the caption")
+
+
+def make_fixtures(folder):
+    """A folder of three images; the program starts on the two-page TIFF, whose first page is
+    a red half beside a blue half and whose second is green. Returns the TIFF's path."""
+    convert = "/usr/bin/convert"
+    run(convert, "-size", "240x160", "xc:#808080", "a_grey.jpg", cwd=folder)
+    run(convert, "(", "-size", f"{HALF_W}x{HALF_H}", "xc:#FF1000", "xc:#0040FF", "+append", ")",
+        "-size", "160x120", "xc:#10C020", "b_pages.tif", cwd=folder)
+    run(convert, "-size", "100x100", "xc:white", "c_white.png", cwd=folder)
+    return os.path.join(folder, "b_pages.tif")
+
+
+def drive(vuemark, folder):
+    shown = make_fixtures(folder)
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    global program
+    program = subprocess.Popen([vuemark, shown], env=env)
+    try:
+        desktop = pyatspi.Registry.getDesktop(0)
+        application = wait_for("the program on the accessibility bus",
+                               lambda: next((a for a in desktop if a is not None and a.name == "vuemark"), None),
+                               timeout=3 * TIMEOUT)
+        window = wait_for("the main window", lambda: application.childCount and application[0])
+        check_controls_named(window)
+        zoom = check_zoom_in(window)
+        shot, centres = check_image_on_screen(window, zoom, folder)
+        check_pixel_readout(window, centres)
+        check_chinese_text(window, shot)
+        check_pages(window)
+        check_next_image(window, folder, shown)
+        find(window, pyatspi.ROLE_LABEL, "vuemark")  # the status bar's last panel
+        press(find(window, pyatspi.ROLE_PUSH_BUTTON, "关闭"))
+        code = program.wait(TIMEOUT)
+        check(code == 0, f"the program ended with code {code} after its close button")
+        print("ok: the close button ends the program")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: drive_viewer.py VUEMARK")
+    with tempfile.TemporaryDirectory() as folder:
+        try:
+            drive(os.path.abspath(sys.argv[1]), folder)
+        except Failure as failure:
+            sys.exit(f"FAILED: {failure}")
+    print("the viewer passed end to end")
+
+
+if __name__ == "__main__":
+    main()
