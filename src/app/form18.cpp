@@ -30,7 +30,8 @@
 
 namespace vm {
 
-TForm18::TForm18(const QString& commandLineFile, QWidget* parent) : FramelessWindow(parent) {
+TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decodingFile, QWidget* parent)
+    : FramelessWindow(parent), fDecodingAtStart(std::move(decodingFile)) {
   setObjectName("Form18");
   // The task bar shows the program's title; the caption bar shows the file.
   setWindowTitle(kApplicationTitle);

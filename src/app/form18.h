@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <future>
 
+#include "app/decode_job.h"
 #include "platform/ribbon/frameless_window.h"
 
 class QCheckBox;
@@ -46,7 +48,10 @@ class TForm18 : public FramelessWindow {
   // content as fallback.
   enum class LoadMode { Auto, ByExtension };
 
-  explicit TForm18(const QString& commandLineFile = {}, QWidget* parent = nullptr);
+  // decodingFile, when valid, is commandLineFile being decoded since start-up (in parallel
+  // with building the window); the start-up show takes its result.
+  explicit TForm18(const QString& commandLineFile = {}, std::future<DecodeResult> decodingFile = {},
+                   QWidget* parent = nullptr);
   ~TForm18() override;
 
   // Application state the commands share.
@@ -174,6 +179,7 @@ class TForm18 : public FramelessWindow {
 
   Slideshow* fSlideshow = nullptr;
   Preloader* fPreloader;
+  std::future<DecodeResult> fDecodingAtStart;
 
   int Fleft = 0, Ftop = 0, Fwidth = 0, Fheight = 0;
   bool fBoundsSaved = false;

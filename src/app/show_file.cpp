@@ -52,10 +52,15 @@ bool TForm18::loadIntoView(const QString& path, LoadMode mode, int imageIndex, b
   TIEBitmap decoded;
   TIOParams params;
   if (imageIndex > 0 || !fPreloader->take(file, decoded, params)) {
-    DecodeRequest request{file, io.Params(), decodeModeOf(mode), resolvedRGB(ImageVect1->Background())};
-    request.params.SetImageIndex(std::max(imageIndex, 0));
-    AdvProgressBar1->setValue(0);
-    DecodeResult result = decodeFile(request, nullptr, [this](int per) { ImageVect1Progress(per); });
+    DecodeResult result;
+    if (fDecodingAtStart.valid()) {
+      result = fDecodingAtStart.get();
+    } else {
+      DecodeRequest request{file, io.Params(), decodeModeOf(mode), resolvedRGB(ImageVect1->Background())};
+      request.params.SetImageIndex(std::max(imageIndex, 0));
+      AdvProgressBar1->setValue(0);
+      result = decodeFile(request, nullptr, [this](int per) { ImageVect1Progress(per); });
+    }
     if (!result.ok) {
       if (reportFailure) reportLoadFailure(path, QString::fromStdString(result.error));
       return false;
