@@ -29,6 +29,7 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
 	@bench/compare $(BUILD_RELEASE)
+	@bench/viewer $(BUILD_RELEASE)
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
