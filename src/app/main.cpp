@@ -8,21 +8,17 @@
 // With VUEMARK_SCREENSHOT set the window is saved to that path once shown, and the program
 // quits.
 #include <QApplication>
-#include <QFile>
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <future>
 
 #include "app/command_line.h"
-#include "app/decode_job.h"
 #include "app/form18.h"
+#include "app/startup_decode.h"
 #include "app/status_texts.h"
 #include "app/timing_probe.h"
 #include "io/codecs/metafile/metafile_import.h"
-#include "io/file_types.h"
-#include "io/format_detect.h"
-#include "image/system_colors.h"
 #include "platform/app_style.h"
 
 namespace {
@@ -38,24 +34,13 @@ void saveScreenshotAndQuit(QWidget& window, const QString& path) {
   });
 }
 
-// The file is decoded while Qt starts and the window is built; the start-up show waits for
-// the result. Metafiles are drawn with Qt, so they wait for the application instead.
-std::future<vm::DecodeResult> startDecoding(const QString& file) {
-  if (file.isEmpty()) return {};
-  const std::filesystem::path path = QFile::encodeName(file).toStdString();
-  const int format = vm::FormatOfFile(path, vm::FormatOfFileMode::Fallback);
-  if (format == vm::ioWMF || format == vm::ioEMF) return {};
-  vm::DecodeRequest request{path, vm::TIOParams{}, vm::DecodeMode::Auto, vm::resolvedRGB(vm::clBtnFace)};
-  return std::async(std::launch::async, [request] { return vm::decodeFile(request); });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   const vm::CommandLine line = vm::parseCommandLine(arguments);
-  std::future<vm::DecodeResult> decoding = startDecoding(line.file);
+  std::future<vm::DecodeResult> decoding = vm::startDecoding(line.file);
 
   QApplication app(argc, argv);
   vm::applyAppStyle(app);

@@ -11,6 +11,7 @@
 
 #include "app/file_list_box.h"
 #include "app/form18.h"
+#include "app/startup_decode.h"
 #include "image/exception.h"
 #include "io/codecs/metafile/metafile_import.h"
 #include "platform/ribbon/ribbon.h"
@@ -35,7 +36,8 @@ QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 // A form with its errors collected instead of shown.
 struct Window {
-  explicit Window(const QString& file = {}) : form(file) {}
+  explicit Window(const QString& file = {}, std::future<DecodeResult> decoding = {})
+      : form(file, std::move(decoding)) {}
   TForm18 form;
   QStringList errors;
   QStringList shown;
@@ -91,6 +93,21 @@ TEST_F(FolderTest, StartUpWithAFileRunsTheShowFileSteps) {
   EXPECT_EQ(w.form.ImageVect1->Cursor(), 1782);
   // Start-up leaves the size fields and the resolution panel alone.
   EXPECT_TRUE(w.form.statusText(0).isEmpty());
+}
+
+TEST_F(FolderTest, StartUpShowsTheFileDecodedWhileTheWindowWasBuilt) {
+  for (const char* name : {"b.jpg", "a.png"}) {
+    SCOPED_TRACE(name);
+    std::future<DecodeResult> decoding = startDecoding(path(name));
+    ASSERT_TRUE(decoding.valid());
+    Window w(path(name), std::move(decoding));
+    TImageView reference;
+    reference.IO().LoadFromFile(path(name).toStdString(), true);
+    EXPECT_TRUE(test::samePixels(*w.form.ImageVect1->IEBitmap(), *reference.IEBitmap()));
+    EXPECT_EQ(w.form.caption(), "图像查看器---" + path(name));
+    EXPECT_EQ(w.form.IEFileListBox1->Count(), 3);
+  }
+  EXPECT_FALSE(startDecoding(QString()).valid());
 }
 
 TEST_F(FolderTest, ADropOfThreeFilesOpensTheFirst) {
