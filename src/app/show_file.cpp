@@ -82,7 +82,7 @@ void TForm18::decodeNeighboursAhead(int direction) {
   if (i >= 0 && n > 0) {
     for (int k : {i, ((i + direction) % n + n) % n}) {
       const QString entry = IEFileListBox1->Folder() + QLatin1Char('/') + IEFileListBox1->Entry(k);
-      if (entry != ShownFile) paths.push_back(fileSystemPath(entry));
+      if (QFileInfo(entry) != QFileInfo(ShownFile)) paths.push_back(fileSystemPath(entry));
     }
   }
   TIOParams base = ImageVect1->IO().Params();
