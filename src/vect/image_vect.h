@@ -1,0 +1,216 @@
+// TImageVect: the image view with a layer of vector objects over the image (lines with arrow
+// ends, boxes, ellipses, text memos ...). This part holds the object store: the records on a
+// heap addressed by stable integer handles, the drawing order, the selection with its groups,
+// the template that the next object is made from, and the indexed Obj* properties.
+//
+// Handles: 0.. name heap entries; -1 the template; -2 the object added last (the last heap
+// entry); -9 all selected objects where an operation says so. A handle that names no live
+// object (a removed slot, a value past the heap, any other negative value) raises
+// EIEException "Invalid object index" and changes nothing. Setters repaint the view, except
+// on the template.
+//
+// Split by concern: image_vect.cpp (handles, properties), image_vect_store.cpp (adding,
+// removing, drawing order), image_vect_selection.cpp (selection and groups).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "vect/vobject.h"
+#include "view/image_view.h"
+
+namespace vm {
+
+class TImageVect : public TImageView {
+  Q_OBJECT
+
+ public:
+  explicit TImageVect(QWidget* parent = nullptr);
+  ~TImageVect() override;
+
+  // Object store (image_vect_store.cpp) -------------------------------------------------------
+  // Adds a copy of the template; bDefaultProps then resets the template. Returns the handle.
+  int AddNewObject(bool bDefaultProps = false);
+  int AddNewObject(TIEVObjectKind Kind, const TRect& Rect, TColor Color, bool bDefaultProps = false);
+  // hobj -9 removes every selected object, first selected first.
+  void RemoveObject(int hobj);
+  void RemoveAllObjects();
+  int ObjectsCount() const { return int(fObj.size()); }
+  // The handle at drawing position idx (0 is drawn first), -1 outside the range.
+  int GetObjFromIndex(int idx) const;
+  // The drawing position of hobj, -1 when it names no object.
+  int GetIndexFromObj(int hobj) const;
+  // Moves hobj (or all selected, -9) just above or just below refobj in the drawing order;
+  // objects moved together keep their order among themselves.
+  void SetObjFrontOf(int hobj, int refobj);
+  void SetObjBackTo(int hobj, int refobj);
+  // The record behind a handle (-1 the template, -2 the last added).
+  const TIEVObject& Obj(int hobj) const { return object(hobj); }
+
+  // Selection and groups (image_vect_selection.cpp) -------------------------------------------
+  int SelObjectsCount() const { return int(fSelObj.size()); }
+  // The handle at selection position idx (in selection order), -1 outside the range.
+  int SelObjects(int idx) const;
+  bool IsSelObject(int hobj) const;
+  // Selects hobj and the selectable objects of its group.
+  void AddSelObject(int hobj);
+  // Unselects hobj and its group.
+  void UnSelObject(int hobj);
+  void UnSelAllObjects();
+  void SelAllObjects();
+  // Gives the objects (all, or the selected) a group index of their own.
+  void GroupObjects(bool bSelectedOnly = true);
+  void UngroupObjects(bool bSelectedOnly = true);
+
+  // Properties with behaviour of their own (image_vect.cpp) -----------------------------------
+  TIEVObjectKind ObjKind(int hobj) const { return object(hobj).Kind; }
+  void SetObjKind(int hobj, TIEVObjectKind v);
+  // Takes the font's logical-font record and its colour as PenColor.
+  void SetObjFont(int hobj, const TIEFont& font);
+  QString ObjText(int hobj) const { return object(hobj).Text; }
+  // Drops the text formatting and stores s without its carriage returns.
+  void SetObjText(int hobj, const QString& s);
+  TRect GetObjRect(int hobj) const;
+  void SetObjRect(int hobj, const TRect& rect);
+  // The pixels the rectangle spans, whichever way it was drawn.
+  int ObjWidth(int hobj) const;
+  int ObjHeight(int hobj) const;
+  void SetObjWidth(int hobj, int v);
+  void SetObjHeight(int hobj, int v);
+  // Font fields; an object without a font reads an empty name, height 0 and no styles, and
+  // gets a font record when one is set.
+  QString ObjFontName(int hobj) const;
+  void SetObjFontName(int hobj, const QString& v);
+  int ObjFontHeight(int hobj) const;
+  void SetObjFontHeight(int hobj, int v);
+  TFontStyles ObjFontStyles(int hobj) const;
+  void SetObjFontStyles(int hobj, TFontStyles v);
+  const std::vector<uint8_t>& ObjUserData(int hobj) const { return object(hobj).UserData; }
+  void SetObjUserData(int hobj, std::vector<uint8_t> v);
+  int ObjUserDataLength(int hobj) const { return int(object(hobj).UserData.size()); }
+  // Grows (with zeros) or cuts the user data.
+  void SetObjUserDataLength(int hobj, int v);
+
+  // Plain field properties ------------------------------------------------------------------
+#define VM_OBJ_PROPERTY(Name, Field)                                                          \
+  auto Obj##Name(int hobj) const { return object(hobj).Field; }                               \
+  void SetObj##Name(int hobj, decltype(TIEVObject::Field) v) { setField(hobj, &TIEVObject::Field, std::move(v)); }
+  VM_OBJ_PROPERTY(PenColor, PenColor)
+  VM_OBJ_PROPERTY(PenStyle, PenStyle)
+  VM_OBJ_PROPERTY(PenWidth, PenWidth)
+  VM_OBJ_PROPERTY(BrushColor, BrushColor)
+  VM_OBJ_PROPERTY(BrushStyle, BrushStyle)
+  VM_OBJ_PROPERTY(BoxHighlight, BoxHighlight)
+  VM_OBJ_PROPERTY(BeginShape, BeginShape)
+  VM_OBJ_PROPERTY(EndShape, EndShape)
+  VM_OBJ_PROPERTY(ShapeWidth, ShapeWidth)
+  VM_OBJ_PROPERTY(ShapeHeight, ShapeHeight)
+  VM_OBJ_PROPERTY(LabelBrushColor, LabelBrushColor)
+  VM_OBJ_PROPERTY(LabelBrushStyle, LabelBrushStyle)
+  VM_OBJ_PROPERTY(LabelPosition, LabelPosition)
+  VM_OBJ_PROPERTY(LabelBorder, LabelBorder)
+  VM_OBJ_PROPERTY(Transparency, Transparency)
+  VM_OBJ_PROPERTY(BlendOperation, BlendOperation)
+  VM_OBJ_PROPERTY(Layer, Layer)
+  VM_OBJ_PROPERTY(AspectRatio, AspectRatio)
+  VM_OBJ_PROPERTY(Style, Style)
+  VM_OBJ_PROPERTY(ID, ID)
+  VM_OBJ_PROPERTY(Name, Name)
+  VM_OBJ_PROPERTY(RulerUnit, RulerUnit)
+  VM_OBJ_PROPERTY(RulerType, RulerType)
+  VM_OBJ_PROPERTY(PolylineClosed, PolyClosed)
+  VM_OBJ_PROPERTY(GroupIndex, GroupIndex)
+  VM_OBJ_PROPERTY(FontLocked, FontLocked)
+  VM_OBJ_PROPERTY(FontQuality, FontQuality)
+  VM_OBJ_PROPERTY(BitmapBorder, BitmapBorder)
+  VM_OBJ_PROPERTY(MemoBorderColor, MemoBorderColor)
+  VM_OBJ_PROPERTY(MemoBorderStyle, MemoBorderStyle)
+  VM_OBJ_PROPERTY(MemoFixedHeight, MemoFixedHeight)
+  VM_OBJ_PROPERTY(MemoHasBitmap, MemoHasBitmap)
+  VM_OBJ_PROPERTY(MemoCharsBrushStyle, MemoCharsBrushStyle)
+  VM_OBJ_PROPERTY(MemoMarginLeft, MemoMarginLeft)
+  VM_OBJ_PROPERTY(MemoMarginTop, MemoMarginTop)
+  VM_OBJ_PROPERTY(MemoMarginRight, MemoMarginRight)
+  VM_OBJ_PROPERTY(MemoMarginBottom, MemoMarginBottom)
+  VM_OBJ_PROPERTY(MemoLineSpace, LineSpace)
+  VM_OBJ_PROPERTY(TextAlign, TextAlign)
+  VM_OBJ_PROPERTY(TextAutoSize, TextAutoSize)
+  VM_OBJ_PROPERTY(TextEditable, TextEditable)
+  VM_OBJ_PROPERTY(TextCurveCharRot, CurvedCharRot)
+  VM_OBJ_PROPERTY(TextCurveStretch, CurvedStretch)
+  VM_OBJ_PROPERTY(TextMaintainAlignmentOnRotate, MaintainTextAlignmentOnRotate)
+  VM_OBJ_PROPERTY(ArcStartingAngle, a1)
+  VM_OBJ_PROPERTY(ArcEndingAngle, a2)
+  VM_OBJ_PROPERTY(Left, x1)
+  VM_OBJ_PROPERTY(Top, y1)
+  VM_OBJ_PROPERTY(Right, x2)
+  VM_OBJ_PROPERTY(Bottom, y2)
+#undef VM_OBJ_PROPERTY
+
+  // Layer settings, read by drawing and mouse editing ------------------------------------------
+  bool ObjAntialias = true;
+  bool ZoomObjectsWidth = true;  // pen widths follow the zoom
+  int ObjGripSize = 5;
+  TIEGripShape ObjGripShape = iegsCircle;
+  TIEPen ObjGripPen{0, psSolid, 1, pmCopy};
+  TIEBrush ObjGripBrush{0xBAFFFF, bsSolid};
+  TIEPen InsertingPen{0, psSolid, 1, pmNot};
+  bool SelectOnMouseDown = true;
+  int MaxSelectionDistance = -1;
+  int MaxMovingDistance = 1;
+  bool ObjEditOnNewText = true;
+  bool CenterNewObjects = false;
+  bool AllowOutOfBitmapMoving = true;
+  bool EnableRangeObjectsSelection = true;
+  bool ObjBoxInnerSelectable = false;
+  bool UseCentralGrip = false;
+  bool ObjAutoUndo = false;
+  TIEVUndoMode ObjUndoMode = ieumSeparated;
+  int ObjUndoLimit = 1;
+  bool ObjAnchorToLayers = true;
+  bool AllObjectsHidden = false;
+  bool ObjEnableFastDrawing = true;
+  int MaxTextLength = 0;  // memo editor, 0: no limit
+
+  // Events (Sender is the view) ---------------------------------------------------------------
+  TNotifyEvent OnSelectObject;      // the selection changed
+  TNotifyEvent OnVectorialChanged;  // objects were added, removed or reordered
+
+  // Handle values with a meaning of their own.
+  static constexpr int kTemplate = -1;
+  static constexpr int kLastAdded = -2;
+  static constexpr int kAllSelected = -9;
+
+ private:
+  // The record a handle names (-1 and -2 included); raises for anything else.
+  TIEVObject& object(int hobj);
+  const TIEVObject& object(int hobj) const;
+  // The heap handle of a live object (-2 resolved), or -1.
+  int liveHandle(int hobj) const;
+  // Like liveHandle, but raises when there is none.
+  int requireLive(int hobj) const;
+  template <class T>
+  void setField(int hobj, T TIEVObject::*field, T v) {
+    object(hobj).*field = std::move(v);
+    changed(hobj);
+  }
+  void changed(int hobj);
+  void vectorialChanged();
+  TIELogFont& fontOf(int hobj);
+  // image_vect_store.cpp
+  int addObject(TIEVObject o);
+  void removeOne(int hobj);
+  void moveInOrder(int hobj, int refobj, bool front);
+  // image_vect_selection.cpp
+  std::vector<int> withGroup(int hobj) const;
+  std::vector<int> chosen(bool bSelectedOnly) const;
+  void selectionChanged();
+
+  std::vector<std::unique_ptr<TIEVObject>> fObjHeap;  // by handle; null: a removed slot
+  std::vector<int> fObj;                               // drawing order, bottom first
+  std::vector<int> fSelObj;                            // selection order
+  TIEVObject fNewObj;                                  // the template
+};
+
+}  // namespace vm
