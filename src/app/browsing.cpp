@@ -9,7 +9,7 @@
 #include "app/status_texts.h"
 #include "platform/ribbon/status_bar.h"
 #include "platform/trash.h"
-#include "view/image_view.h"
+#include "vect/image_vect.h"
 
 namespace vm {
 
@@ -84,6 +84,10 @@ void TForm18::AdvShapeButton4Click() {
 
 void TForm18::ImageVect1KeyDown(int& key) {
   switch (key) {
+    case Qt::Key_Delete:
+      // The selected annotations go, from the last selected down; the image stays.
+      for (int k = ImageVect1->SelObjectsCount() - 1; k >= 0; --k) ImageVect1->RemoveObject(ImageVect1->SelObjects(k));
+      break;
     case Qt::Key_Left: AdvGlowButton8Click(); break;
     case Qt::Key_Right: AdvGlowButton7Click(); break;
     case Qt::Key_Return:

@@ -26,7 +26,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/ribbon/ribbon_buttons.h"
 #include "platform/ribbon/status_bar.h"
-#include "view/image_view.h"
+#include "vect/image_vect.h"
 
 namespace vm {
 
@@ -84,7 +84,7 @@ TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decod
 TForm18::~TForm18() = default;
 
 void TForm18::buildViewArea() {
-  ImageVect1 = new TImageView(this);
+  ImageVect1 = new TImageVect(this);
   ImageVect1->setObjectName("ImageVect1");
   ImageVect1->setAccessibleName(QStringLiteral("图像"));
   ImageVect1->SetBackground(clBtnFace);

@@ -35,7 +35,7 @@ class Ribbon;
 class ShapeButton;
 class TIEFileListBox;
 class TImageInfo;
-class TImageView;
+class TImageVect;
 class TIOParams;
 class ThinProgressBar;
 class Slideshow;
@@ -84,7 +84,7 @@ class TForm18 : public FramelessWindow {
 
   // --- the rest of the window ---
   ThinProgressBar* AdvProgressBar1;
-  TImageView* ImageVect1;
+  TImageVect* ImageVect1;
   TIEFileListBox* IEFileListBox1;
   QWidget* Panel1;  // page navigator
   QWidget* Panel2;

@@ -9,7 +9,7 @@
 #include "app/status_texts.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/ribbon/status_bar.h"
-#include "view/image_view.h"
+#include "vect/image_vect.h"
 
 namespace vm {
 

@@ -1,7 +1,7 @@
 // TForm18: the properties command, which fills the properties window and shows it.
 #include "app/form18.h"
 #include "app/image_info.h"
-#include "view/image_view.h"
+#include "vect/image_vect.h"
 
 namespace vm {
 

@@ -22,7 +22,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/ribbon/ribbon_buttons.h"
 #include "platform/ribbon/status_bar.h"
-#include "view/image_view.h"
+#include "vect/image_vect.h"
 
 namespace vm {
 namespace {

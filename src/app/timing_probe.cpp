@@ -11,7 +11,7 @@
 
 #include "app/form18.h"
 #include "app/process_clock.h"
-#include "view/image_view.h"
+#include "vect/image_vect.h"
 
 namespace vm {
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/ribbon/ribbon_buttons.h"
 #include "support/test_support.h"
+#include "vect/image_vect.h"
 #include "view/image_view.h"
 #include "../view/qt_app.h"
 
@@ -185,6 +186,25 @@ TEST_F(FolderTest, TheArrowKeysBrowse) {
   QTest::keyClick(w.form.ImageVect1, Qt::Key_Right);
   QTest::keyClick(w.form.ImageVect1, Qt::Key_Left);
   EXPECT_EQ(w.shown, (QStringList{"a.png", "b.jpg", "c.bmp"}));
+}
+
+TEST_F(FolderTest, TheDeleteKeyRemovesTheSelectedAnnotationsAndLeavesTheImage) {
+  Window w(path("a.png"));
+  w.watch();
+  w.form.show();
+  TImageVect& view = *w.form.ImageVect1;
+  const TIEBitmap before(view.Bitmap());
+  const int kept = view.AddNewObject(iekBOX, TRect{1, 1, 20, 20}, 0x0000FF);
+  view.AddSelObject(view.AddNewObject(iekLINE, TRect{30, 30, 5, 5}, 0x00FF00));
+  view.AddSelObject(view.AddNewObject(iekELLIPSE, TRect{2, 40, 60, 70}, 0xFF0000));
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_Delete);
+  EXPECT_EQ(view.SelObjectsCount(), 0);
+  ASSERT_EQ(view.ObjectsCount(), 1);
+  EXPECT_EQ(view.GetObjFromIndex(0), kept);
+  EXPECT_TRUE(test::samePixels(before, view.Bitmap()));
+  EXPECT_EQ(QFileInfo(w.form.ShownFile).fileName(), "a.png");  // the file is not deleted either
+  EXPECT_TRUE(w.errors.isEmpty());
 }
 
 TEST_F(FolderTest, OneFileFolderShowsThatFileOnEveryStep) {
