@@ -22,6 +22,7 @@ void quitSoon() {
 }
 
 struct BrowseRun {
+  BrowseRun(int steps, int paceMs) : steps(steps), paceMs(paceMs) {}
   int steps, paceMs, done = 0;
   QElapsedTimer sincePress;
   bool waiting = false;
@@ -47,7 +48,7 @@ void timeFirstFrame(TForm18& form, bool expectImage) {
 }
 
 void timeBrowsing(TForm18& form, int steps, int paceMs) {
-  auto run = std::make_shared<BrowseRun>(BrowseRun{steps, paceMs});
+  auto run = std::make_shared<BrowseRun>(steps, paceMs);
   form.OnViewPainted = [&form, run] {
     if (form.ImageVect1->IsEmpty2()) return;
     if (run->waiting) {
