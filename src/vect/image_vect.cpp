@@ -21,6 +21,9 @@ const TIEFont kViewFont{QStringLiteral("Arial"), -11, {}, clWindowText, DEFAULT_
 TImageVect::TImageVect(QWidget* parent) : TImageView(parent) {
   fNewObj.LogFont = TIELogFont::of(kViewFont);
   fNewObj.PenColor = kViewFont.Color;
+  fDrawsOverImage = true;
+  fMouseStableTimer.setSingleShot(true);
+  connect(&fMouseStableTimer, &QTimer::timeout, this, [this] { mouseStable(); });
 }
 
 TImageVect::~TImageVect() = default;

@@ -10,17 +10,32 @@
 // on the template.
 //
 // Split by concern: image_vect.cpp (handles, properties), image_vect_store.cpp (adding,
-// removing, drawing order), image_vect_selection.cpp (selection and groups).
+// removing, drawing order), image_vect_selection.cpp (selection and groups),
+// image_vect_paint.cpp (drawing over the view, grips, merging into a bitmap).
 #pragma once
 
+#include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "vect/vobject.h"
 #include "view/image_view.h"
 
+class QPainter;
+
 namespace vm {
+
+struct ObjectMapping;
+struct ObjectPaintOptions;
+
+// Raised before and after an object is drawn. destination is the bitmap drawn into (null on
+// the view), destCanvas the painter, destRect the target pixels of the object's rectangle;
+// drawingAlpha is always false (objects are composed in one pass). Setting handled before
+// drawing skips the built-in drawing.
+using TIEDrawObjectEvent = std::function<void(void* Sender, int hobj, TIEBitmap* destination, QPainter* destCanvas,
+                                              const QRect& destRect, bool drawingAlpha, bool& handled)>;
 
 class TImageVect : public TImageView {
   Q_OBJECT
@@ -148,6 +163,34 @@ class TImageVect : public TImageView {
   VM_OBJ_PROPERTY(Bottom, y2)
 #undef VM_OBJ_PROPERTY
 
+  // Drawing and merging (image_vect_paint.cpp) -----------------------------------------------
+  // Draws the objects into the view's bitmap (those of layer 0 when ObjAnchorToLayers), then
+  // updates the view; the objects stay. AdaptBitmapPixelFormat first turns a bitmap of another
+  // format into ie24RGB so that the annotations keep their colours. Drawing is antialiased by
+  // ObjAntialias; Antialias is kept for callers and asks for nothing more.
+  void CopyObjectsToBack(bool Antialias, bool AdaptBitmapPixelFormat);
+  // The same for one object, all (-3) or the selected ones (-9, in selection order).
+  void CopyObjectToBack(int hobj, bool Antialias, bool AdaptBitmapPixelFormat);
+  // The same into a caller's bitmap. An empty target is first allocated (in its format, ie24RGB
+  // when it has none, filled with black) to hold ObjectsExtents up to its last row and column.
+  void DrawObjectsToBitmap(TIEBitmap& target, bool Antialias, bool AdaptBitmapPixelFormat);
+  void DrawOneObjectToBitmap(int hobj, TIEBitmap& target, bool Antialias, bool AdaptBitmapPixelFormat);
+  // The smallest rectangle holding every object, in bitmap pixels, right and bottom inclusive;
+  // {0, 0, -1, -1} without objects.
+  TRect ObjectsExtents() const;
+  // Objects drawn by the last paint.
+  int ObjDrawed() const { return fObjDrawed; }
+  // While locked (a counter) the view paints no objects.
+  void ObjLockPaint() { ++fObjLockPaint; }
+  void ObjUnLockPaint();
+  bool ObjGraphicRender() const { return fObjGraphicRender; }
+  void SetObjGraphicRender(bool v);
+  // True while the left button is held: objects are drawn without antialiasing (with
+  // ObjEnableFastDrawing) until 50 ms after it is released, then drawn again in full.
+  bool FastDrawing() const { return fFastDrawing; }
+  TIEDrawObjectEvent OnBeforeDrawObject;
+  TIEDrawObjectEvent OnAfterDrawObject;
+
   // Layer settings, read by drawing and mouse editing ------------------------------------------
   bool ObjAntialias = true;
   bool ZoomObjectsWidth = true;  // pen widths follow the zoom
@@ -180,7 +223,11 @@ class TImageVect : public TImageView {
   // Handle values with a meaning of their own.
   static constexpr int kTemplate = -1;
   static constexpr int kLastAdded = -2;
+  static constexpr int kAllObjects = -3;
   static constexpr int kAllSelected = -9;
+
+ protected:
+  void LayerPainted(int layer, QImage& buffer, const QRect& updateRect) override;
 
  private:
   // The record a handle names (-1 and -2 included); raises for anything else.
@@ -206,11 +253,26 @@ class TImageVect : public TImageView {
   std::vector<int> withGroup(int hobj) const;
   std::vector<int> chosen(bool bSelectedOnly) const;
   void selectionChanged();
+  // image_vect_paint.cpp
+  std::vector<int> handlesFor(int hobj) const;
+  void drawObjects(QPainter& painter, QImage& target, const std::vector<int>& handles, const ObjectMapping& m,
+                   const ObjectPaintOptions& options, TIEBitmap* destination, std::optional<int> layer, const QRect& visible,
+                   QPoint destOrigin);
+  void drawGrips(QPainter& painter, const ObjectMapping& m);
+  void mergeInto(TIEBitmap& target, const std::vector<int>& handles, bool antialias, bool adaptPixelFormat,
+                 std::optional<int> layer);
+  void noteMouseButtons();
+  void mouseStable();
 
   std::vector<std::unique_ptr<TIEVObject>> fObjHeap;  // by handle; null: a removed slot
   std::vector<int> fObj;                               // drawing order, bottom first
   std::vector<int> fSelObj;                            // selection order
   TIEVObject fNewObj;                                  // the template
+  bool fObjGraphicRender = false;
+  bool fFastDrawing = false;
+  QTimer fMouseStableTimer;  // ends fast drawing once the button has been up for 50 ms
+  int fObjDrawed = 0;
+  int fObjLockPaint = 0;
 };
 
 }  // namespace vm

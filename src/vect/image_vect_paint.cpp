@@ -1,0 +1,184 @@
+// TImageVect: the objects drawn over the view after the image, the grips of the selected
+// objects, and merging the objects into a bitmap at one bitmap pixel per unit. Both go
+// through paintObject, so what the view shows is what a merge writes.
+#include <QGuiApplication>
+#include <QPainter>
+#include <algorithm>
+#include <climits>
+
+#include "platform/qt_color.h"
+#include "vect/bitmap_canvas.h"
+#include "vect/image_vect.h"
+#include "vect/object_painter.h"
+
+namespace vm {
+
+namespace {
+
+constexpr int kGripTransparency = 180;
+constexpr int kMouseStableMs = 50;
+
+QColor gripColor(TColor c) {
+  QColor q = qColorOf(c);
+  q.setAlpha(kGripTransparency);
+  return q;
+}
+
+}  // namespace
+
+void TImageVect::ObjUnLockPaint() {
+  if (fObjLockPaint > 0) --fObjLockPaint;
+}
+
+void TImageVect::SetObjGraphicRender(bool v) {
+  fObjGraphicRender = v;
+  Update();
+}
+
+TRect TImageVect::ObjectsExtents() const {
+  if (fObj.empty()) return TRect{0, 0, -1, -1};
+  TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (int h : fObj) {
+    const TIEVObject& o = *fObjHeap[size_t(h)];
+    r.Left = std::min({r.Left, o.x1, o.x2});
+    r.Top = std::min({r.Top, o.y1, o.y2});
+    r.Right = std::max({r.Right, o.x1, o.x2});
+    r.Bottom = std::max({r.Bottom, o.y1, o.y2});
+  }
+  return r;
+}
+
+std::vector<int> TImageVect::handlesFor(int hobj) const {
+  if (hobj == kAllObjects) return fObj;
+  if (hobj == kAllSelected) return fSelObj;
+  return {requireLive(hobj)};
+}
+
+void TImageVect::drawObjects(QPainter& painter, QImage& target, const std::vector<int>& handles, const ObjectMapping& m,
+                             const ObjectPaintOptions& options, TIEBitmap* destination, std::optional<int> layer,
+                             const QRect& visible, QPoint destOrigin) {
+  if (AllObjectsHidden) return;
+  for (int h : handles) {
+    TIEVObject& o = *fObjHeap[size_t(h)];
+    if (layer && o.Layer != *layer) continue;
+    if (!o.Style.contains(ievsVisible)) continue;
+    if (!objectTargetExtent(o, m, options).intersects(visible)) continue;
+    if (o.Kind == iekBOX && o.BoxHighlight) o.PenWidth = 1;
+    const QRect destRect = m.cover(o.x1, o.y1, o.x2, o.y2).translated(destOrigin);
+    bool handled = false;
+    if (OnBeforeDrawObject) OnBeforeDrawObject(this, h, destination, &painter, destRect, false, handled);
+    if (!handled) paintObject(painter, target, o, m, options);
+    ++fObjDrawed;
+    if (OnAfterDrawObject) OnAfterDrawObject(this, h, destination, &painter, destRect, false, handled);
+  }
+}
+
+void TImageVect::drawGrips(QPainter& painter, const ObjectMapping& m) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, ObjAntialias);
+  painter.setPen(QPen(gripColor(ObjGripPen.Color), ObjGripPen.Width, ObjGripPen.Style == psClear ? Qt::NoPen : Qt::SolidLine));
+  painter.setBrush(ObjGripBrush.Style == bsClear ? QBrush() : QBrush(gripColor(ObjGripBrush.Color)));
+  const double g = ObjGripSize;
+  for (int h : fSelObj) {
+    const TIEVObject& o = *fObjHeap[size_t(h)];
+    if (!o.Style.contains(ievsSelectable) || o.Style.contains(ievsHideGrips)) continue;
+    const double ax = m.centreX(o.x1), ay = m.centreY(o.y1), bx = m.centreX(o.x2), by = m.centreY(o.y2);
+    std::vector<QPointF> points{{ax, ay}, {bx, by}};
+    if (o.Kind != iekLINE) {
+      const double cx = (ax + bx) / 2, cy = (ay + by) / 2;
+      points.insert(points.end(), {{bx, ay}, {ax, by}, {cx, ay}, {cx, by}, {ax, cy}, {bx, cy}});
+    }
+    for (const QPointF& p : points) {
+      const QRectF grip(p.x() - g, p.y() - g, 2 * g, 2 * g);
+      if (ObjGripShape == iegsCircle)
+        painter.drawEllipse(grip);
+      else
+        painter.drawRect(grip);
+    }
+  }
+  painter.restore();
+}
+
+void TImageVect::noteMouseButtons() {
+  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
+  fFastDrawing = true;
+  fMouseStableTimer.start(kMouseStableMs);
+}
+
+void TImageVect::mouseStable() {
+  if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
+    fMouseStableTimer.start(kMouseStableMs);
+    return;
+  }
+  fFastDrawing = false;
+  Update();
+}
+
+void TImageVect::LayerPainted(int layer, QImage& buffer, const QRect& updateRect) {
+  if (fObjLockPaint > 0) return;
+  noteMouseButtons();
+  fObjDrawed = 0;
+  const ObjectMapping m{[this](int x) { return double(XBmp2Scr(x)); }, [this](int y) { return double(YBmp2Scr(y)); },
+                        ZoomX() / 100.0, ZoomY() / 100.0};
+  ObjectPaintOptions options;
+  options.antialias = ObjAntialias && !(fFastDrawing && ObjEnableFastDrawing);
+  options.zoomWidth = ZoomObjectsWidth;
+  options.bitmapArea = m.cover(0, 0, Bitmap().Width() - 1, Bitmap().Height() - 1);
+  QPainter painter(&buffer);
+  painter.setClipRect(updateRect);
+  drawObjects(painter, buffer, fObj, m, options, nullptr, ObjAnchorToLayers ? std::optional<int>(layer) : std::nullopt,
+              updateRect, QPoint());
+  drawGrips(painter, m);
+}
+
+void TImageVect::mergeInto(TIEBitmap& target, const std::vector<int>& handles, bool antialias, bool adaptPixelFormat,
+                           std::optional<int> layer) {
+  const bool wasGraphicRender = fObjGraphicRender, wasFast = fFastDrawing;
+  fObjGraphicRender = antialias;
+  fFastDrawing = false;
+  if (adaptPixelFormat && !target.IsEmpty() && target.PixelFormat() != ie24RGB) target.SetPixelFormat(ie24RGB);
+  if (target.IsEmpty()) {
+    const TRect e = ObjectsExtents();
+    const TIEPixelFormat format = target.PixelFormat() == ienull ? ie24RGB : target.PixelFormat();
+    if (e.Right >= 0 && e.Bottom >= 0 && target.Allocate(e.Right + 1, e.Bottom + 1, format)) target.Fill(0);
+  }
+  ObjectPaintOptions options;
+  options.antialias = ObjAntialias;
+  options.zoomWidth = ZoomObjectsWidth;
+  const ObjectMapping whole = ObjectMapping::identity();
+  QRect region;
+  for (int h : handles) region |= objectTargetExtent(*fObjHeap[size_t(h)], whole, options);
+  BitmapCanvas canvas(target, region);
+  if (!canvas.isEmpty()) {
+    const QPoint origin = canvas.origin();
+    const ObjectMapping m = ObjectMapping::identity(origin.x(), origin.y());
+    options.bitmapArea = QRect(-origin, QSize(target.Width(), target.Height()));
+    QPainter painter(&canvas.image());
+    drawObjects(painter, canvas.image(), handles, m, options, &target, layer, canvas.image().rect(), origin);
+    painter.end();
+    canvas.store();
+  }
+  fObjGraphicRender = wasGraphicRender;
+  fFastDrawing = wasFast;
+}
+
+void TImageVect::CopyObjectToBack(int hobj, bool Antialias, bool AdaptBitmapPixelFormat) {
+  mergeInto(*IEBitmap(), handlesFor(hobj), Antialias, AdaptBitmapPixelFormat,
+            ObjAnchorToLayers ? std::optional<int>(0) : std::nullopt);
+  Update();
+  ImageChange(2);
+}
+
+void TImageVect::CopyObjectsToBack(bool Antialias, bool AdaptBitmapPixelFormat) {
+  CopyObjectToBack(kAllObjects, Antialias, AdaptBitmapPixelFormat);
+}
+
+void TImageVect::DrawObjectsToBitmap(TIEBitmap& target, bool Antialias, bool AdaptBitmapPixelFormat) {
+  mergeInto(target, fObj, Antialias, AdaptBitmapPixelFormat, std::nullopt);
+}
+
+void TImageVect::DrawOneObjectToBitmap(int hobj, TIEBitmap& target, bool Antialias, bool AdaptBitmapPixelFormat) {
+  mergeInto(target, handlesFor(hobj), Antialias, AdaptBitmapPixelFormat, std::nullopt);
+}
+
+}  // namespace vm

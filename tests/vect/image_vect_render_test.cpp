@@ -1,0 +1,325 @@
+// Objects drawn into bitmaps (merging) and over the view, checked at known pixels with
+// antialiasing off unless a test says otherwise.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "image/exception.h"
+
+#include "vect/vect_fixture.h"
+
+namespace vm {
+namespace {
+
+constexpr TColor kRed = makeColor(255, 0, 0);
+constexpr TColor kGreen = makeColor(0, 255, 0);
+constexpr TColor kBlue = makeColor(0, 0, 255);
+constexpr TColor kBlack = 0;
+
+TColor at(const TIEBitmap& b, int x, int y) { return rgbToColor(b.GetPixels(x, y)); }
+
+class RenderTest : public test::VectTest {
+ protected:
+  RenderTest() {
+    view.ObjAntialias = false;
+    canvas.Allocate(60, 60, ie24RGB);
+    canvas.Fill(kBlue);
+  }
+  // An object with a 1-pixel red pen and no fill; returns its handle.
+  int add(TIEVObjectKind kind, TRect r) {
+    const int h = view.AddNewObject(kind, r, kRed);
+    view.SetObjBrushStyle(h, bsClear);
+    return h;
+  }
+  void draw() { view.DrawObjectsToBitmap(canvas, true, false); }
+
+  TIEBitmap canvas;
+};
+
+TEST_F(RenderTest, ABoxCoversItsCornerPixelsInclusiveAndFillsOnlyWithASolidBrush) {
+  const int h = add(iekBOX, {10, 10, 20, 20});
+  draw();
+  for (QPoint edge : {QPoint(10, 10), QPoint(20, 20), QPoint(10, 15), QPoint(20, 15), QPoint(15, 10), QPoint(15, 20)})
+    EXPECT_EQ(at(canvas, edge.x(), edge.y()), kRed) << edge.x() << "," << edge.y();
+  for (QPoint outside : {QPoint(9, 15), QPoint(21, 15), QPoint(15, 9), QPoint(15, 21), QPoint(21, 21)})
+    EXPECT_EQ(at(canvas, outside.x(), outside.y()), kBlue) << outside.x() << "," << outside.y();
+  EXPECT_EQ(at(canvas, 15, 15), kBlue) << "bsClear leaves the inside";
+
+  view.SetObjBrushStyle(h, bsSolid);
+  view.SetObjBrushColor(h, kGreen);
+  draw();
+  EXPECT_EQ(at(canvas, 15, 15), kGreen);
+  EXPECT_EQ(at(canvas, 11, 11), kGreen);
+  EXPECT_EQ(at(canvas, 20, 20), kRed) << "the outline is drawn over the fill";
+}
+
+TEST_F(RenderTest, AnEllipseTouchesTheMiddleOfEachSideAndLeavesTheCorners) {
+  add(iekELLIPSE, {10, 10, 30, 20});
+  draw();
+  for (QPoint side : {QPoint(10, 15), QPoint(30, 15), QPoint(20, 10), QPoint(20, 20)})
+    EXPECT_EQ(at(canvas, side.x(), side.y()), kRed) << side.x() << "," << side.y();
+  for (QPoint untouched : {QPoint(10, 10), QPoint(30, 20), QPoint(20, 15), QPoint(9, 15), QPoint(31, 15)})
+    EXPECT_EQ(at(canvas, untouched.x(), untouched.y()), kBlue) << untouched.x() << "," << untouched.y();
+}
+
+TEST_F(RenderTest, AnEmptyTargetHoldsTheLastRowAndColumnOfTheObjects) {
+  const int h = add(iekBOX, {2, 3, 9, 19});
+  view.SetObjBrushStyle(h, bsSolid);
+  view.SetObjBrushColor(h, kGreen);
+  EXPECT_EQ(view.ObjectsExtents(), (TRect{2, 3, 9, 19}));
+  TIEBitmap target;
+  view.DrawObjectsToBitmap(target, true, true);
+  ASSERT_EQ(target.Width(), 10);
+  ASSERT_EQ(target.Height(), 20);
+  EXPECT_EQ(target.PixelFormat(), ie24RGB);
+  EXPECT_EQ(at(target, 9, 19), kRed);
+  EXPECT_EQ(at(target, 9, 10), kRed);
+  EXPECT_EQ(at(target, 5, 19), kRed);
+  EXPECT_EQ(at(target, 5, 10), kGreen);
+  EXPECT_EQ(at(target, 1, 1), kBlack) << "outside the objects the new bitmap is black";
+
+  // An object reaching the edge of an existing bitmap keeps its last row and column too.
+  add(iekBOX, {50, 50, 59, 59});
+  draw();
+  EXPECT_EQ(at(canvas, 59, 59), kRed);
+  EXPECT_EQ(at(canvas, 59, 55), kRed);
+}
+
+TEST_F(RenderTest, LinesAreMergedAtTheirOwnPenWidth) {
+  const int h = add(iekLINE, {10, 30, 50, 30});
+  view.SetObjPenWidth(h, 3);
+  draw();
+  for (int y : {29, 30, 31}) EXPECT_EQ(at(canvas, 30, y), kRed) << y;
+  for (int y : {28, 32}) EXPECT_EQ(at(canvas, 30, y), kBlue) << y;
+  EXPECT_EQ(at(canvas, 10, 30), kRed) << "both end points are drawn";
+  EXPECT_EQ(at(canvas, 50, 30), kRed);
+}
+
+TEST_F(RenderTest, AnArrowHeadIsFilledAtTheEndAndAbsentAtTheStart) {
+  TIEBitmap wide(130, 50, ie24RGB);
+  wide.Fill(kBlue);
+  const int h = add(iekLINE, {10, 30, 110, 30});
+  view.SetObjEndShape(h, iesOutArrow);
+  view.SetObjBrushStyle(h, bsSolid);
+  view.SetObjBrushColor(h, kGreen);
+  view.DrawObjectsToBitmap(wide, true, false);
+  EXPECT_EQ(at(wide, 95, 28), kGreen) << "inside the head";
+  EXPECT_EQ(at(wide, 95, 32), kGreen);
+  // The outline reaches the corners (its ends are the library's: within a pixel).
+  const auto redNear = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (at(wide, x + dx, y + dy) == kRed) return true;
+    return false;
+  };
+  EXPECT_TRUE(redNear(90, 25)) << "base corner";
+  EXPECT_TRUE(redNear(90, 35)) << "base corner";
+  EXPECT_EQ(at(wide, 110, 30), kRed) << "tip";
+  for (int x = 86; x <= 88; ++x) EXPECT_EQ(at(wide, x, 25), kBlue) << "nothing behind the base";
+  EXPECT_EQ(at(wide, 15, 28), kBlue) << "no head at the start";
+  EXPECT_EQ(at(wide, 95, 24), kBlue);
+}
+
+TEST_F(RenderTest, TransparencyBlendsPenAndBrushOverTheImage) {
+  canvas.Fill(kBlack);
+  const int h = add(iekBOX, {10, 10, 20, 20});
+  view.SetObjPenColor(h, 0xFFFFFF);
+  view.SetObjBrushColor(h, 0xFFFFFF);
+  view.SetObjBrushStyle(h, bsSolid);
+  view.SetObjTransparency(h, 128);
+  draw();
+  const TRGB inside = canvas.GetPixels(15, 15);
+  EXPECT_NEAR(inside.r, 128, 2);
+  EXPECT_NEAR(inside.g, 128, 2);
+  EXPECT_NEAR(inside.b, 128, 2);
+  EXPECT_EQ(at(canvas, 30, 30), kBlack);
+}
+
+TEST_F(RenderTest, TheHighlighterAndsTheBrushColourIntoEveryPixelOfTheBox) {
+  canvas.Fill(makeColor(200, 100, 50));
+  const int h = add(iekBOX, {10, 10, 20, 20});
+  view.SetObjBoxHighlight(h, true);
+  view.SetObjBrushColor(h, makeColor(255, 255, 0));
+  view.SetObjPenWidth(h, 5);
+  draw();
+  for (QPoint p : {QPoint(10, 10), QPoint(15, 15), QPoint(20, 20)})
+    EXPECT_EQ(at(canvas, p.x(), p.y()), makeColor(200, 100, 0)) << p.x() << "," << p.y();
+  for (QPoint p : {QPoint(9, 15), QPoint(21, 21)}) EXPECT_EQ(at(canvas, p.x(), p.y()), makeColor(200, 100, 50));
+  EXPECT_EQ(view.ObjPenWidth(h), 1) << "a highlighter box draws no wide outline";
+
+  // Half opaque: half way between the pixel and its ANDed colour.
+  canvas.Fill(makeColor(200, 100, 50));
+  view.SetObjTransparency(h, 128);
+  draw();
+  EXPECT_NEAR(canvas.GetPixels(15, 15).b, 25, 2);
+  EXPECT_EQ(canvas.GetPixels(15, 15).r, 200);
+}
+
+TEST_F(RenderTest, HiddenInvisibleAndMemoObjectsDrawNothing) {
+  const int memo = add(iekMEMO, {10, 10, 20, 20});
+  view.SetObjBrushStyle(memo, bsSolid);
+  const int hidden = add(iekBOX, {30, 30, 40, 40});
+  view.SetObjStyle(hidden, TIEVStyle{ievsSelectable});
+  draw();
+  EXPECT_EQ(at(canvas, 10, 10), kBlue);
+  EXPECT_EQ(at(canvas, 15, 15), kBlue);
+  EXPECT_EQ(at(canvas, 30, 30), kBlue);
+
+  add(iekBOX, {0, 0, 5, 5});
+  view.AllObjectsHidden = true;
+  draw();
+  EXPECT_EQ(at(canvas, 0, 0), kBlue);
+  view.AllObjectsHidden = false;
+  draw();
+  EXPECT_EQ(at(canvas, 0, 0), kRed);
+}
+
+TEST_F(RenderTest, DrawEventsCanReplaceTheBuiltInDrawing) {
+  const int a = add(iekBOX, {10, 10, 20, 20});
+  const int b = add(iekBOX, {30, 30, 40, 40});
+  std::vector<int> before, after;
+  view.OnBeforeDrawObject = [&](void*, int hobj, TIEBitmap* destination, QPainter*, const QRect& rect, bool, bool& handled) {
+    before.push_back(hobj);
+    EXPECT_EQ(destination, &canvas);
+    if (hobj == a) {
+      EXPECT_EQ(rect, QRect(10, 10, 11, 11));
+      handled = true;
+    }
+  };
+  view.OnAfterDrawObject = [&](void*, int hobj, TIEBitmap*, QPainter*, const QRect&, bool, bool&) { after.push_back(hobj); };
+  draw();
+  EXPECT_EQ(before, (std::vector<int>{a, b}));
+  EXPECT_EQ(after, (std::vector<int>{a, b}));
+  EXPECT_EQ(at(canvas, 10, 10), kBlue) << "handled: not drawn";
+  EXPECT_EQ(at(canvas, 30, 30), kRed);
+
+  before.clear();
+  view.DrawOneObjectToBitmap(b, canvas, true, false);
+  EXPECT_EQ(before, (std::vector<int>{b}));
+}
+
+TEST_F(RenderTest, MergingIntoTheViewKeepsTheObjectsAndAdaptsTheFormat) {
+  TIEBitmap& image = *view.IEBitmap();
+  image.Allocate(40, 40, ie8g);
+  image.Fill(0);
+  const int h = add(iekBOX, {10, 10, 20, 20});
+  view.AddSelObject(h);
+  view.CopyObjectsToBack(true, true);
+  EXPECT_EQ(image.PixelFormat(), ie24RGB);
+  EXPECT_EQ(at(image, 10, 10), kRed) << "the annotation keeps its colour";
+  EXPECT_EQ(at(image, 15, 15), kBlack);
+  EXPECT_EQ(view.ObjectsCount(), 1);
+  EXPECT_TRUE(view.IsSelObject(h));
+
+  // Only the selected objects (-9).
+  const int other = add(iekBOX, {30, 30, 35, 35});
+  view.SetObjPenColor(h, kGreen);
+  view.CopyObjectToBack(TImageVect::kAllSelected, true, true);
+  EXPECT_EQ(at(image, 10, 10), kGreen);
+  EXPECT_EQ(at(image, 30, 30), kBlack);
+  view.CopyObjectToBack(other, true, true);
+  EXPECT_EQ(at(image, 30, 30), kRed);
+  EXPECT_THROW(view.CopyObjectToBack(7, true, true), EIEException);
+}
+
+TEST_F(RenderTest, WithoutAdaptingAGreyImageGetsTheGreyOfTheObjects) {
+  TIEBitmap grey(30, 30, ie8g);
+  grey.Fill(0);
+  const int h = add(iekBOX, {5, 5, 10, 10});
+  view.SetObjPenColor(h, 0xFFFFFF);
+  view.DrawObjectsToBitmap(grey, true, false);
+  EXPECT_EQ(grey.PixelFormat(), ie8g);
+  EXPECT_EQ(grey.GetPixels_ie8(5, 5), 255);
+  EXPECT_EQ(grey.GetPixels_ie8(7, 7), 0);
+}
+
+TEST_F(RenderTest, AnAlphaPlaneSurvivesAndBecomesOpaqueWhereObjectsPaint) {
+  canvas.AlphaChannel()->Fill(0);
+  const int h = add(iekBOX, {10, 10, 20, 20});
+  view.SetObjBrushStyle(h, bsSolid);
+  view.SetObjBrushColor(h, kGreen);
+  draw();
+  ASSERT_TRUE(canvas.HasAlphaChannel());
+  const TIEBitmap& alpha = *canvas.AlphaChannelOpt();
+  EXPECT_EQ(alpha.GetPixels_ie8(10, 10), 255);
+  EXPECT_EQ(alpha.GetPixels_ie8(15, 15), 255);
+  EXPECT_EQ(alpha.GetPixels_ie8(25, 25), 0);
+  EXPECT_EQ(at(canvas, 15, 15), kGreen);
+}
+
+TEST_F(RenderTest, AntialiasedEllipseStaysCloseToTheAliasedOne) {
+  add(iekELLIPSE, {5, 5, 54, 44});
+  TIEBitmap aliased(60, 60, ie24RGB);
+  aliased.Fill(kBlue);
+  view.DrawObjectsToBitmap(aliased, true, false);
+  view.ObjAntialias = true;
+  draw();
+  // Smoothing spreads the outline over neighbouring pixels but keeps its place.
+  int redSum = 0, aliasedRed = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) {
+      redSum += canvas.GetPixels(x, y).r;
+      aliasedRed += aliased.GetPixels(x, y).r;
+    }
+  EXPECT_NEAR(redSum, aliasedRed, aliasedRed / 5);
+  EXPECT_EQ(at(canvas, 30, 25), kBlue);
+  EXPECT_GT(canvas.GetPixels(5, 25).r, 100);
+}
+
+// --- over the view -----------------------------------------------------------------------
+
+class ViewPaintTest : public RenderTest {
+ protected:
+  ViewPaintTest() {
+    view.resize(300, 300);
+    view.show();
+    QApplication::processEvents();
+    TIEBitmap& image = *view.IEBitmap();
+    image.Allocate(50, 50, ie24RGB);
+    image.Fill(kBlack);
+    view.Update();
+    view.SetZoom(200);
+  }
+  TIEBitmap painted() {
+    TIEBitmap out;
+    view.PaintToEx(out, nullptr, true, true);
+    return out;
+  }
+};
+
+TEST_F(ViewPaintTest, ABoxIsShownAtTheZoomedPositionOfItsPixels) {
+  const int h = add(iekBOX, {10, 10, 20, 20});
+  const TIEBitmap screen = painted();
+  const int left = view.XBmp2Scr(10), right = view.XBmp2Scr(21) - 1, midY = view.YBmp2Scr(15);
+  ASSERT_EQ(right - left + 1, 22);
+  for (int x : {left, left + 1, right - 1, right}) EXPECT_EQ(at(screen, x, midY), kRed) << x;
+  for (int x : {left - 1, left + 2, right - 2, right + 1}) EXPECT_EQ(at(screen, x, midY), kBlack) << x;
+  EXPECT_EQ(view.ObjDrawed(), 1);
+
+  view.ZoomObjectsWidth = false;
+  const TIEBitmap thin = painted();
+  EXPECT_EQ((at(thin, left, midY) == kRed) + (at(thin, left + 1, midY) == kRed), 1) << "a 1-pixel pen stays 1 pixel";
+
+  view.ObjLockPaint();
+  EXPECT_EQ(at(painted(), right, midY), kBlack);
+  view.ObjUnLockPaint();
+  EXPECT_EQ(view.Obj(h).Kind, iekBOX);
+}
+
+TEST_F(ViewPaintTest, GripsAreDrawnOnlyForSelectedObjects) {
+  view.ObjGripShape = iegsBox;
+  const int a = add(iekBOX, {5, 5, 10, 10});
+  add(iekBOX, {30, 5, 35, 10});
+  view.AddSelObject(a);
+  const TIEBitmap screen = painted();
+  const int y = view.YBmp2Scr(5) - 3;  // above the top edge, inside a corner grip
+  EXPECT_NE(at(screen, view.XBmp2Scr(5), y), kBlack) << "grip of the selected box";
+  EXPECT_NE(at(screen, (view.XBmp2Scr(5) + view.XBmp2Scr(11)) / 2, y), kBlack) << "side grip";
+  EXPECT_EQ(at(screen, view.XBmp2Scr(30), y), kBlack) << "no grip on the other box";
+
+  view.SetObjStyle(a, TIEVStyle{ievsSelectable, ievsVisible, ievsHideGrips});
+  EXPECT_EQ(at(painted(), view.XBmp2Scr(5), y), kBlack);
+}
+
+}  // namespace
+}  // namespace vm
