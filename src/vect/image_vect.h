@@ -185,8 +185,9 @@ class TImageVect : public TImageView {
   void ObjUnLockPaint();
   bool ObjGraphicRender() const { return fObjGraphicRender; }
   void SetObjGraphicRender(bool v);
-  // True while the left button is held: objects are drawn without antialiasing (with
-  // ObjEnableFastDrawing) until 50 ms after it is released, then drawn again in full.
+  // Set when the view paints while the left button is held: objects are then drawn without
+  // antialiasing (with ObjEnableFastDrawing) until 50 ms after the button is released, when
+  // they are drawn again in full.
   bool FastDrawing() const { return fFastDrawing; }
   TIEDrawObjectEvent OnBeforeDrawObject;
   TIEDrawObjectEvent OnAfterDrawObject;
@@ -228,6 +229,8 @@ class TImageVect : public TImageView {
 
  protected:
   void LayerPainted(int layer, QImage& buffer, const QRect& updateRect) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   // The record a handle names (-1 and -2 included); raises for anything else.
@@ -261,7 +264,6 @@ class TImageVect : public TImageView {
   void drawGrips(QPainter& painter, const ObjectMapping& m);
   void mergeInto(TIEBitmap& target, const std::vector<int>& handles, bool antialias, bool adaptPixelFormat,
                  std::optional<int> layer);
-  void noteMouseButtons();
   void mouseStable();
 
   std::vector<std::unique_ptr<TIEVObject>> fObjHeap;  // by handle; null: a removed slot
@@ -270,6 +272,7 @@ class TImageVect : public TImageView {
   TIEVObject fNewObj;                                  // the template
   bool fObjGraphicRender = false;
   bool fFastDrawing = false;
+  bool fLeftHeld = false;
   QTimer fMouseStableTimer;  // ends fast drawing once the button has been up for 50 ms
   int fObjDrawed = 0;
   int fObjLockPaint = 0;

@@ -1,7 +1,7 @@
 // TImageVect: the objects drawn over the view after the image, the grips of the selected
 // objects, and merging the objects into a bitmap at one bitmap pixel per unit. Both go
 // through paintObject, so what the view shows is what a merge writes.
-#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <climits>
@@ -99,24 +99,30 @@ void TImageVect::drawGrips(QPainter& painter, const ObjectMapping& m) {
   painter.restore();
 }
 
-void TImageVect::noteMouseButtons() {
-  if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return;
-  fFastDrawing = true;
-  fMouseStableTimer.start(kMouseStableMs);
+void TImageVect::mousePressEvent(QMouseEvent* event) {
+  TImageView::mousePressEvent(event);
+  if (event->buttons() & Qt::LeftButton) {
+    fLeftHeld = true;
+    fMouseStableTimer.stop();
+  }
+}
+
+void TImageVect::mouseReleaseEvent(QMouseEvent* event) {
+  TImageView::mouseReleaseEvent(event);
+  if (fLeftHeld && !(event->buttons() & Qt::LeftButton)) {
+    fLeftHeld = false;
+    if (fFastDrawing) fMouseStableTimer.start(kMouseStableMs);
+  }
 }
 
 void TImageVect::mouseStable() {
-  if (QGuiApplication::mouseButtons() & Qt::LeftButton) {
-    fMouseStableTimer.start(kMouseStableMs);
-    return;
-  }
   fFastDrawing = false;
   Update();
 }
 
 void TImageVect::LayerPainted(int layer, QImage& buffer, const QRect& updateRect) {
   if (fObjLockPaint > 0) return;
-  noteMouseButtons();
+  if (fLeftHeld) fFastDrawing = true;
   fObjDrawed = 0;
   const ObjectMapping m{[this](int x) { return double(XBmp2Scr(x)); }, [this](int y) { return double(YBmp2Scr(y)); },
                         ZoomX() / 100.0, ZoomY() / 100.0};

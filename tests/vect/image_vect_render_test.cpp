@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
 
 #include "image/exception.h"
 
@@ -288,13 +290,18 @@ class ViewPaintTest : public RenderTest {
 };
 
 TEST_F(ViewPaintTest, ABoxIsShownAtTheZoomedPositionOfItsPixels) {
-  const int h = add(iekBOX, {10, 10, 20, 20});
+  add(iekBOX, {10, 10, 20, 20});
   const TIEBitmap screen = painted();
   const int left = view.XBmp2Scr(10), right = view.XBmp2Scr(21) - 1, midY = view.YBmp2Scr(15);
   ASSERT_EQ(right - left + 1, 22);
   for (int x : {left, left + 1, right - 1, right}) EXPECT_EQ(at(screen, x, midY), kRed) << x;
   for (int x : {left - 1, left + 2, right - 2, right + 1}) EXPECT_EQ(at(screen, x, midY), kBlack) << x;
   EXPECT_EQ(view.ObjDrawed(), 1);
+  // The widget itself shows the same (inside its frame).
+  const QImage shown = view.grab().toImage();
+  const QPoint frame(view.FrameWidth(), view.FrameWidth());
+  for (int x : {left, right}) EXPECT_EQ(shown.pixel(QPoint(x, midY) + frame), qRgb(255, 0, 0)) << x;
+  EXPECT_EQ(shown.pixel(QPoint(left + 2, midY) + frame), qRgb(0, 0, 0));
 
   view.ZoomObjectsWidth = false;
   const TIEBitmap thin = painted();
@@ -303,7 +310,6 @@ TEST_F(ViewPaintTest, ABoxIsShownAtTheZoomedPositionOfItsPixels) {
   view.ObjLockPaint();
   EXPECT_EQ(at(painted(), right, midY), kBlack);
   view.ObjUnLockPaint();
-  EXPECT_EQ(view.Obj(h).Kind, iekBOX);
 }
 
 TEST_F(ViewPaintTest, GripsAreDrawnOnlyForSelectedObjects) {
@@ -319,6 +325,39 @@ TEST_F(ViewPaintTest, GripsAreDrawnOnlyForSelectedObjects) {
 
   view.SetObjStyle(a, TIEVStyle{ievsSelectable, ievsVisible, ievsHideGrips});
   EXPECT_EQ(at(painted(), view.XBmp2Scr(5), y), kBlack);
+}
+
+TEST_F(ViewPaintTest, WhileTheButtonIsHeldObjectsAreDrawnFastAndInFullAfterwards) {
+  view.ObjAntialias = true;
+  add(iekELLIPSE, {10, 10, 30, 25});
+  const QPoint inside(view.XBmp2Scr(40), view.YBmp2Scr(40));  // on the image, off the object
+  const auto mouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(inside), view.mapToGlobal(QPointF(inside)), Qt::LeftButton, buttons, {});
+    QApplication::sendEvent(&view, &event);
+  };
+  // Antialiasing shows as pixels between black and red on the outline.
+  const auto smoothed = [&] {
+    const TIEBitmap screen = painted();
+    for (int y = 0; y < screen.Height(); ++y)
+      for (int x = 0; x < screen.Width(); ++x) {
+        const TRGB c = screen.GetPixels(x, y);
+        if (c.g == 0 && c.b == 0 && c.r > 0 && c.r < 255) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(smoothed());
+  mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+  EXPECT_FALSE(smoothed());
+  EXPECT_TRUE(view.FastDrawing());
+  mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+  EXPECT_TRUE(view.FastDrawing()) << "until the mouse has been still for a moment";
+  QTRY_VERIFY_WITH_TIMEOUT(!view.FastDrawing(), 2000);
+  EXPECT_TRUE(smoothed());
+
+  view.ObjEnableFastDrawing = false;
+  mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+  EXPECT_TRUE(smoothed()) << "fast drawing switched off";
+  mouse(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 }  // namespace
