@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "image/exception.h"
+#include "support/test_support.h"
 
 #include "vect/vect_fixture.h"
 
@@ -249,23 +250,32 @@ TEST_F(RenderTest, AnAlphaPlaneSurvivesAndBecomesOpaqueWhereObjectsPaint) {
   EXPECT_EQ(at(canvas, 15, 15), kGreen);
 }
 
-TEST_F(RenderTest, AntialiasedEllipseStaysCloseToTheAliasedOne) {
+TEST_F(RenderTest, AnAntialiasedEllipseMatchesImageMagicksWithinATolerance) {
   add(iekELLIPSE, {5, 5, 54, 44});
-  TIEBitmap aliased(60, 60, ie24RGB);
-  aliased.Fill(kBlue);
-  view.DrawObjectsToBitmap(aliased, true, false);
   view.ObjAntialias = true;
   draw();
-  // Smoothing spreads the outline over neighbouring pixels but keeps its place.
-  int redSum = 0, aliasedRed = 0;
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 60; ++x) {
-      redSum += canvas.GetPixels(x, y).r;
-      aliasedRed += aliased.GetPixels(x, y).r;
-    }
-  EXPECT_NEAR(redSum, aliasedRed, aliasedRed / 5);
+  // ImageMagick puts pixel centres on whole coordinates: the ellipse through the centres of
+  // pixels 5..54 and 5..44.
+  test::ScratchDir dir;
+  const auto file = dir / "ellipse.ppm";
+  ASSERT_EQ(test::run({"/usr/bin/convert", "-size", "60x60", "xc:blue", "-fill", "none", "-stroke", "red",
+                       "-strokewidth", "1", "-draw", "ellipse 29.5,24.5 24.5,19.5 0,360", file.string()})
+                .exitCode,
+            0);
+  const std::vector<uint8_t> expected = test::imageMagickRGB(file);
+  const std::vector<uint8_t> ours = test::rgbBytes(canvas);
+  ASSERT_EQ(ours.size(), expected.size());
+  long difference = 0, redOurs = 0, redExpected = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    difference += std::abs(int(ours[i]) - int(expected[i]));
+    if (i % 3 == 0) redOurs += ours[i], redExpected += expected[i];
+  }
+  // Smoothing differs between the two libraries (ImageMagick's 1-pixel strokes are about a
+  // third heavier than Qt's); the outline's place does not, and a 2-pixel or a missing outline
+  // would be far off.
+  EXPECT_LT(double(difference) / double(ours.size()), 3.0);
+  EXPECT_NEAR(double(redOurs), double(redExpected), double(redExpected) * 0.3);
   EXPECT_EQ(at(canvas, 30, 25), kBlue);
-  EXPECT_GT(canvas.GetPixels(5, 25).r, 100);
 }
 
 // --- over the view -----------------------------------------------------------------------
