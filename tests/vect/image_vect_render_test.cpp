@@ -322,6 +322,25 @@ TEST_F(ViewPaintTest, ABoxIsShownAtTheZoomedPositionOfItsPixels) {
   view.ObjUnLockPaint();
 }
 
+TEST_F(ViewPaintTest, LinePenWidthsFollowTheZoomOnTheView) {
+  struct Case {
+    double zoom;
+    bool zoomWidth;
+    int penWidth, expected;
+  } cases[] = {{200, true, 3, 6}, {200, false, 3, 3}, {100, true, 3, 3}, {10, true, 1, 1}, {150, true, 1, 2}};
+  const int h = add(iekLINE, {0, 20, 49, 20});
+  for (const Case& c : cases) {
+    view.SetZoom(c.zoom);
+    view.ZoomObjectsWidth = c.zoomWidth;
+    view.SetObjPenWidth(h, c.penWidth);
+    const TIEBitmap screen = painted();
+    const int x = view.XBmp2Scr(25);
+    int width = 0;
+    for (int y = 0; y < screen.Height(); ++y) width += at(screen, x, y) == kRed;
+    EXPECT_EQ(width, c.expected) << "zoom " << c.zoom << " pen " << c.penWidth << (c.zoomWidth ? " zoomed" : "");
+  }
+}
+
 TEST_F(ViewPaintTest, GripsAreDrawnOnlyForSelectedObjects) {
   view.ObjGripShape = iegsBox;
   const int a = add(iekBOX, {5, 5, 10, 10});
