@@ -229,6 +229,7 @@ class TImageVect : public TImageView {
 
  protected:
   void LayerPainted(int layer, QImage& buffer, const QRect& updateRect) override;
+  bool LayersInsideImage() const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -258,6 +259,8 @@ class TImageVect : public TImageView {
   void selectionChanged();
   // image_vect_paint.cpp
   std::vector<int> handlesFor(int hobj) const;
+  ObjectMapping viewMapping() const;
+  ObjectPaintOptions viewPaintOptions(const ObjectMapping& m) const;
   void drawObjects(QPainter& painter, QImage& target, const std::vector<int>& handles, const ObjectMapping& m,
                    const ObjectPaintOptions& options, TIEBitmap* destination, std::optional<int> layer, const QRect& visible,
                    QPoint destOrigin);

@@ -120,16 +120,37 @@ void TImageVect::mouseStable() {
   Update();
 }
 
-void TImageVect::LayerPainted(int layer, QImage& buffer, const QRect& updateRect) {
-  if (fObjLockPaint > 0) return;
-  if (fLeftHeld) fFastDrawing = true;
-  fObjDrawed = 0;
-  const ObjectMapping m{[this](int x) { return double(XBmp2Scr(x)); }, [this](int y) { return double(YBmp2Scr(y)); },
-                        ZoomX() / 100.0, ZoomY() / 100.0};
+ObjectMapping TImageVect::viewMapping() const {
+  return ObjectMapping{[this](int x) { return double(XBmp2Scr(x)); }, [this](int y) { return double(YBmp2Scr(y)); },
+                       ZoomX() / 100.0, ZoomY() / 100.0};
+}
+
+ObjectPaintOptions TImageVect::viewPaintOptions(const ObjectMapping& m) const {
   ObjectPaintOptions options;
   options.antialias = ObjAntialias && !(fFastDrawing && ObjEnableFastDrawing);
   options.zoomWidth = ZoomObjectsWidth;
   options.bitmapArea = m.cover(0, 0, Bitmap().Width() - 1, Bitmap().Height() - 1);
+  return options;
+}
+
+bool TImageVect::LayersInsideImage() const {
+  if (AllObjectsHidden || fObjLockPaint > 0) return true;
+  const ObjectMapping m = viewMapping();
+  const ObjectPaintOptions options = viewPaintOptions(m);
+  const int gripReach = ObjGripSize + ObjGripPen.Width + 1;
+  return std::none_of(fObj.begin(), fObj.end(), [&](int h) {
+    const QRect extent = objectTargetExtent(*fObjHeap[size_t(h)], m, options);
+    const int grips = IsSelObject(h) ? gripReach : 0;
+    return !options.bitmapArea.contains(extent.adjusted(-grips, -grips, grips, grips));
+  });
+}
+
+void TImageVect::LayerPainted(int layer, QImage& buffer, const QRect& updateRect) {
+  if (fObjLockPaint > 0) return;
+  if (fLeftHeld) fFastDrawing = true;
+  fObjDrawed = 0;
+  const ObjectMapping m = viewMapping();
+  const ObjectPaintOptions options = viewPaintOptions(m);
   QPainter painter(&buffer);
   painter.setClipRect(updateRect);
   drawObjects(painter, buffer, fObj, m, options, nullptr, ObjAnchorToLayers ? std::optional<int>(layer) : std::nullopt,

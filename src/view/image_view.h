@@ -137,6 +137,9 @@ class TImageView : public TIEView {
   virtual void PaintToEx(TIEBitmap& ABitmap, const TIERect* UpdRect, bool drawBackground, bool drawGadgets);
   // Called after the image is drawn into the back buffer; the annotation layer draws here.
   virtual void LayerPainted(int layer, QImage& buffer, const QRect& updateRect) {}
+  // Whether everything LayerPainted draws lies over the image, so that a scroll may move it
+  // with the image; otherwise a scroll draws the whole view again.
+  virtual bool LayersInsideImage() const { return true; }
 
   // Appearance --------------------------------------------------------------------------------
   void SetBackground(TColor v) override;

@@ -42,7 +42,7 @@ void TImageView::renderBackBuffer() {
   // A scroll at the same zoom and layout moves the image; the background stays. The layers
   // above the image are drawn again only where the image was.
   std::vector<ClientRect> strips;
-  const bool scrolled = !fBackBufferDirty && key.sameLayout(fBufferKey) &&
+  const bool scrolled = !fBackBufferDirty && key.sameLayout(fBufferKey) && LayersInsideImage() &&
                         renderScrolled(fBitmap, fGeometry, options, target, key.viewX - fBufferKey.viewX,
                                        key.viewY - fBufferKey.viewY, &strips);
   if (!scrolled) {

@@ -341,6 +341,21 @@ TEST_F(ViewPaintTest, LinePenWidthsFollowTheZoomOnTheView) {
   }
 }
 
+TEST_F(ViewPaintTest, AScrolledViewShowsObjectsReachingOverTheBackgroundAsAFullRepaint) {
+  TIEBitmap& image = *view.IEBitmap();
+  image.Allocate(1000, 40, ie24RGB);
+  image.Fill(kBlack);
+  view.Update();
+  view.SetZoom(100);
+  add(iekBOX, {100, -30, 150, 20});  // half over the background above the image
+  view.grab();
+  view.SetViewX(30);
+  const QImage scrolled = view.grab().toImage();
+  view.Update();
+  const QRect client(view.FrameWidth(), view.FrameWidth(), view.ClientWidth(), view.ClientHeight());
+  EXPECT_EQ(scrolled.copy(client), view.grab().toImage().copy(client));
+}
+
 TEST_F(ViewPaintTest, GripsAreDrawnOnlyForSelectedObjects) {
   view.ObjGripShape = iegsBox;
   const int a = add(iekBOX, {5, 5, 10, 10});
