@@ -261,7 +261,7 @@ class TImageVect : public TImageView {
   std::vector<int> handlesFor(int hobj) const;
   ObjectMapping viewMapping() const;
   ObjectPaintOptions viewPaintOptions(const ObjectMapping& m) const;
-  void drawObjects(QPainter& painter, QImage& target, const std::vector<int>& handles, const ObjectMapping& m,
+  void drawObjects(QPainter& painter, QImage& target, std::vector<int> handles, const ObjectMapping& m,
                    const ObjectPaintOptions& options, TIEBitmap* destination, std::optional<int> layer, const QRect& visible,
                    QPoint destOrigin);
   void drawGrips(QPainter& painter, const ObjectMapping& m);

@@ -54,11 +54,13 @@ std::vector<int> TImageVect::handlesFor(int hobj) const {
   return {requireLive(hobj)};
 }
 
-void TImageVect::drawObjects(QPainter& painter, QImage& target, const std::vector<int>& handles, const ObjectMapping& m,
+void TImageVect::drawObjects(QPainter& painter, QImage& target, std::vector<int> handles, const ObjectMapping& m,
                              const ObjectPaintOptions& options, TIEBitmap* destination, std::optional<int> layer,
                              const QRect& visible, QPoint destOrigin) {
   if (AllObjectsHidden) return;
+  // handles is a copy: an event handler may add or remove objects.
   for (int h : handles) {
+    if (liveHandle(h) < 0) continue;
     TIEVObject& o = *fObjHeap[size_t(h)];
     if (layer && o.Layer != *layer) continue;
     if (!o.Style.contains(ievsVisible)) continue;

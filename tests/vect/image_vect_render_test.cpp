@@ -199,6 +199,14 @@ TEST_F(RenderTest, DrawEventsCanReplaceTheBuiltInDrawing) {
   before.clear();
   view.DrawOneObjectToBitmap(b, canvas, true, false);
   EXPECT_EQ(before, (std::vector<int>{b}));
+
+  // A handler that removes the next object: it is no longer drawn.
+  view.OnBeforeDrawObject = [&](void*, int hobj, TIEBitmap*, QPainter*, const QRect&, bool, bool&) {
+    if (hobj == a) view.RemoveObject(b);
+  };
+  after.clear();
+  draw();
+  EXPECT_EQ(after, (std::vector<int>{a}));
 }
 
 TEST_F(RenderTest, MergingIntoTheViewKeepsTheObjectsAndAdaptsTheFormat) {
