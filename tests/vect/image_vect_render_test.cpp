@@ -211,14 +211,16 @@ TEST_F(RenderTest, DrawEventsCanReplaceTheBuiltInDrawing) {
 
 TEST_F(RenderTest, MergingIntoTheViewKeepsTheObjectsAndAdaptsTheFormat) {
   TIEBitmap& image = *view.IEBitmap();
-  image.Allocate(40, 40, ie8g);
-  image.Fill(0);
   const int h = add(iekBOX, {10, 10, 20, 20});
   view.AddSelObject(h);
-  view.CopyObjectsToBack(true, true);
-  EXPECT_EQ(image.PixelFormat(), ie24RGB);
-  EXPECT_EQ(at(image, 10, 10), kRed) << "the annotation keeps its colour";
-  EXPECT_EQ(at(image, 15, 15), kBlack);
+  for (TIEPixelFormat format : {ie1g, ie8p, ie8g}) {
+    image.Allocate(40, 40, format);
+    image.Fill(0);
+    view.CopyObjectsToBack(true, true);
+    EXPECT_EQ(image.PixelFormat(), ie24RGB) << format;
+    EXPECT_EQ(at(image, 10, 10), kRed) << "the annotation keeps its colour in format " << format;
+    EXPECT_EQ(at(image, 15, 15), kBlack) << format;
+  }
   EXPECT_EQ(view.ObjectsCount(), 1);
   EXPECT_TRUE(view.IsSelObject(h));
 
@@ -233,7 +235,7 @@ TEST_F(RenderTest, MergingIntoTheViewKeepsTheObjectsAndAdaptsTheFormat) {
   EXPECT_THROW(view.CopyObjectToBack(7, true, true), EIEException);
 }
 
-TEST_F(RenderTest, WithoutAdaptingAGreyImageGetsTheGreyOfTheObjects) {
+TEST_F(RenderTest, WithoutAdaptingAnImageKeepsItsFormatAndGetsTheNearestColours) {
   TIEBitmap grey(30, 30, ie8g);
   grey.Fill(0);
   const int h = add(iekBOX, {5, 5, 10, 10});
@@ -242,6 +244,18 @@ TEST_F(RenderTest, WithoutAdaptingAGreyImageGetsTheGreyOfTheObjects) {
   EXPECT_EQ(grey.PixelFormat(), ie8g);
   EXPECT_EQ(grey.GetPixels_ie8(5, 5), 255);
   EXPECT_EQ(grey.GetPixels_ie8(7, 7), 0);
+
+  // A palette image gets the nearest entry.
+  TIEBitmap indexed(30, 30, ie8p);
+  indexed.SetPaletteUsed(3);
+  indexed.SetPalette(0, colorToRGB(kBlack));
+  indexed.SetPalette(1, colorToRGB(makeColor(250, 250, 240)));
+  indexed.SetPalette(2, colorToRGB(kBlue));
+  indexed.Fill(0);
+  view.DrawObjectsToBitmap(indexed, true, false);
+  EXPECT_EQ(indexed.PixelFormat(), ie8p);
+  EXPECT_EQ(indexed.GetPixels_ie8(5, 5), 1);
+  EXPECT_EQ(indexed.GetPixels_ie8(7, 7), 0);
 }
 
 TEST_F(RenderTest, AnAlphaPlaneSurvivesAndBecomesOpaqueWhereObjectsPaint) {
