@@ -94,9 +94,10 @@ void highlightBox(QPainter& painter, QImage& target, const TIEVObject& o, const 
   if (area.isEmpty()) return;
   QImage patch = target.copy(area).convertToFormat(QImage::Format_RGB32);
   const QRgb mask = 0xFF000000u | qColorOf(o.BrushColor).rgb();
+  const int width = patch.width();
   for (int y = 0; y < patch.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(patch.scanLine(y));
-    for (int x = 0; x < patch.width(); ++x) row[x] &= mask;
+    for (int x = 0; x < width; ++x) row[x] &= mask;
   }
   painter.save();
   painter.setOpacity(std::clamp(o.Transparency, 0, 255) / 255.0);
