@@ -1,10 +1,31 @@
 #include "view/ie_view.h"
 
+#include <QAccessibleWidget>
+
 #include "platform/platform_metrics.h"
 
 namespace vm {
 
-TIEView::TIEView(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// Screen readers meet a view as a picture (with the name its owner gives it), not as an
+// anonymous filler.
+class ViewAccessible : public QAccessibleWidget {
+ public:
+  explicit ViewAccessible(QWidget* view) : QAccessibleWidget(view, QAccessible::Graphic) {}
+};
+
+QAccessibleInterface* viewAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String(TIEView::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
+  return new ViewAccessible(static_cast<QWidget*>(object));
+}
+
+}  // namespace
+
+TIEView::TIEView(QWidget* parent) : QWidget(parent) {
+  static const bool installed = (QAccessible::installFactory(viewAccessible), true);
+  (void)installed;
+}
 
 void TIEView::SetBackground(TColor v) {
   if (v == fBackground) return;

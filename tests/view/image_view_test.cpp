@@ -2,6 +2,7 @@
 // dragging, selection with the mouse and the keyboard, the clipboard and playback.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
@@ -87,6 +88,14 @@ class ImageViewTest : public ::testing::Test {
 
   std::unique_ptr<TImageView> view;
 };
+
+TEST_F(ImageViewTest, ScreenReadersMeetTheViewAsAPicture) {
+  view->setAccessibleName(QStringLiteral("图像"));
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+  EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("图像"));
+}
 
 // --- painting -----------------------------------------------------------------------------
 
