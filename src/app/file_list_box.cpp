@@ -63,10 +63,10 @@ void TIEFileListBox::Refill() {
   if (!fFolder.isEmpty()) addItems(listFolderImages(fFolder));
 }
 
-QString TIEFileListBox::GetFilename() const {
-  const int index = ItemIndex();
-  if (index < 0) return {};
-  return QDir(fFolder).filePath(item(index)->text());
+QString TIEFileListBox::GetFilename() const { return PathOf(ItemIndex()); }
+
+QString TIEFileListBox::PathOf(int index) const {
+  return index >= 0 && index < count() ? QDir(fFolder).filePath(item(index)->text()) : QString();
 }
 
 int TIEFileListBox::ItemIndex() const {

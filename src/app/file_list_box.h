@@ -37,6 +37,8 @@ class TIEFileListBox : public QListWidget {
   void SetItemIndex(int index);
   int Count() const { return count(); }
   QString Entry(int index) const;
+  // The folder with a trailing separator and the entry's name; empty outside the list.
+  QString PathOf(int index) const;
   void Clear();
   void DeleteSelected();
 

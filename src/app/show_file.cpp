@@ -81,7 +81,7 @@ void TForm18::decodeNeighboursAhead(int direction) {
   std::vector<std::filesystem::path> paths;
   if (i >= 0 && n > 0) {
     for (int k : {i, ((i + direction) % n + n) % n}) {
-      const QString entry = IEFileListBox1->Folder() + QLatin1Char('/') + IEFileListBox1->Entry(k);
+      const QString entry = IEFileListBox1->PathOf(k);
       if (QFileInfo(entry) != QFileInfo(ShownFile)) paths.push_back(fileSystemPath(entry));
     }
   }
@@ -103,10 +103,11 @@ bool TForm18::showFile(const QString& path, ShowFrom from) {
   fitToView();
   setCaption(captionForFile(path));
   ImageVect1->SetPlaying(isAnimated(path));
-  if (from == ShowFrom::OpenCommand) fillFolderList(path);
+  // Listing the folder and clearing the history do not see each other, so one order serves
+  // every caller.
   ImageVect1->Proc().ClearAllUndo();
   ImageVect1->Proc().ClearAllRedo();
-  if (from != ShowFrom::OpenCommand) fillFolderList(path);
+  fillFolderList(path);
   ImageVect1->SetCursor(crHand);
   if (from != ShowFrom::StartUp) writeSizeTexts();
   decodeNeighboursAhead(+1);
