@@ -92,17 +92,54 @@ void highlightBox(QPainter& painter, QImage& target, const TIEVObject& o, const 
                   const QRect& bitmapArea) {
   const QRect area = m.cover(o.x1, o.y1, o.x2, o.y2) & bitmapArea & target.rect();
   if (area.isEmpty()) return;
-  QImage patch = target.copy(area).convertToFormat(QImage::Format_RGB32);
   const QRgb mask = 0xFF000000u | qColorOf(o.BrushColor).rgb();
-  const int width = patch.width();
-  for (int y = 0; y < patch.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(patch.scanLine(y));
-    for (int x = 0; x < width; ++x) row[x] &= mask;
-  }
   painter.save();
-  painter.setOpacity(std::clamp(o.Transparency, 0, 255) / 255.0);
-  painter.drawImage(area.topLeft(), patch);
+  if (o.Transparency >= 255 && target.format() == QImage::Format_RGB32) {
+    // Opaque pixels ANDed in place: the raster operation does it without a copy.
+    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    painter.fillRect(area, QColor::fromRgb(mask));
+  } else {
+    QImage patch = target.copy(area).convertToFormat(QImage::Format_RGB32);
+    const int width = patch.width();
+    for (int y = 0; y < patch.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(patch.scanLine(y));
+      for (int x = 0; x < width; ++x) row[x] &= mask;
+    }
+    painter.setOpacity(std::clamp(o.Transparency, 0, 255) / 255.0);
+    painter.drawImage(area.topLeft(), patch);
+  }
   painter.restore();
+}
+
+// A box with a solid (or no) pen and a solid (or no) brush covers whole target pixels: the
+// outline is snapped to them. Such a box is filled as rectangles, which gives the pixels the
+// antialiased outline would, at a fraction of the cost. Returns false for other boxes.
+bool fillAlignedBox(QPainter& painter, const TIEVObject& o, const ObjectMapping& m, int w) {
+  const bool solidPen = o.PenStyle == psSolid, noPen = o.PenStyle == psClear;
+  const bool solidBrush = o.BrushStyle == bsSolid, noBrush = o.BrushStyle == bsClear;
+  if (!(solidPen || noPen) || !(solidBrush || noBrush)) return false;
+  // A see-through outline shows the brush under its inner half: leave that to the painter.
+  if (solidPen && solidBrush && o.Transparency < 255) return false;
+  const QColor brush = withOpacity(o.BrushColor, o.Transparency);
+  if (noPen) {
+    if (solidBrush) painter.fillRect(m.cover(o.x1, o.y1, o.x2, o.y2), brush);
+    return true;
+  }
+  const QRectF centres = shapeRect(o, m, w);
+  const double half = w / 2.0;
+  const QRect outer = centres.adjusted(-half, -half, half, half).toRect();
+  const QRect inner = centres.adjusted(half, half, -half, -half).toRect();
+  const QColor pen = withOpacity(o.PenColor, o.Transparency);
+  if (inner.isEmpty()) {
+    painter.fillRect(outer, pen);
+    return true;
+  }
+  if (solidBrush) painter.fillRect(inner, brush);
+  painter.fillRect(QRect(outer.topLeft(), QPoint(outer.right(), inner.top() - 1)), pen);
+  painter.fillRect(QRect(QPoint(outer.left(), inner.bottom() + 1), outer.bottomRight()), pen);
+  painter.fillRect(QRect(QPoint(outer.left(), inner.top()), QPoint(inner.left() - 1, inner.bottom())), pen);
+  painter.fillRect(QRect(QPoint(inner.right() + 1, inner.top()), QPoint(outer.right(), inner.bottom())), pen);
+  return true;
 }
 
 }  // namespace
@@ -164,7 +201,7 @@ void paintObject(QPainter& painter, QImage& target, const TIEVObject& o, const O
     case iekBOX:
       if (o.BoxHighlight) {
         highlightBox(painter, target, o, m, options.bitmapArea);
-      } else {
+      } else if (!fillAlignedBox(painter, o, m, w)) {
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
         painter.drawRect(shapeRect(o, m, w));

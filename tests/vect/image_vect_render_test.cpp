@@ -9,6 +9,7 @@
 #include "image/exception.h"
 #include "support/test_support.h"
 
+#include "vect/object_painter.h"
 #include "vect/vect_fixture.h"
 
 namespace vm {
@@ -342,6 +343,32 @@ TEST_F(ViewPaintTest, ABoxIsShownAtTheZoomedPositionOfItsPixels) {
   view.ObjLockPaint();
   EXPECT_EQ(at(painted(), right, midY), kBlack);
   view.ObjUnLockPaint();
+}
+
+// Box outlines lie on whole screen pixels: antialiasing must neither blur nor widen them.
+TEST_F(ViewPaintTest, AntialiasedBoxesHaveCrispOutlinesOfTheirPenWidth) {
+  const int h = add(iekBOX, {10, 10, 40, 36});
+  view.SetObjBrushStyle(h, bsSolid);
+  view.SetObjBrushColor(h, kGreen);
+  view.ObjAntialias = true;
+  for (double zoom : {100.0, 200.0, 37.0, 150.0}) {
+    view.SetZoom(zoom);
+    for (int width : {1, 2, 3, 4}) {
+      view.SetObjPenWidth(h, width);
+      const TIEBitmap screen = painted();
+      int blended = 0;
+      for (int y = view.YBmp2Scr(0); y < view.YBmp2Scr(50); ++y)
+        for (int x = view.XBmp2Scr(0); x < view.XBmp2Scr(50); ++x) {
+          const TColor c = at(screen, x, y);
+          blended += c != kRed && c != kGreen && c != kBlack;
+        }
+      EXPECT_EQ(blended, 0) << "zoom " << zoom << ", pen " << width;
+      const int midY = view.YBmp2Scr(23);
+      int red = 0;
+      for (int x = view.XBmp2Scr(0); x < view.XBmp2Scr(50); ++x) red += at(screen, x, midY) == kRed;
+      EXPECT_EQ(red, 2 * objectPenWidth(width, zoom / 100, zoom / 100, true)) << "zoom " << zoom << ", pen " << width;
+    }
+  }
 }
 
 TEST_F(ViewPaintTest, LinePenWidthsFollowTheZoomOnTheView) {
