@@ -15,11 +15,13 @@
 #pragma once
 
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "vect/vect_interaction.h"
 #include "vect/vobject.h"
 #include "view/image_view.h"
 
@@ -34,6 +36,11 @@ struct ObjectPaintOptions;
 // the view), destCanvas the painter, destRect the target pixels of the object's rectangle;
 // drawingAlpha is always false (objects are composed in one pass). Setting handled before
 // drawing skips the built-in drawing.
+using TIEVObjectEvent = std::function<void(void* Sender, int hobj)>;
+// Raised for each selected object before a drag moves or resizes it; the handler may change
+// the offsets (bitmap pixels) that are then applied.
+using TIEVMoveResizeEvent = std::function<void(void* Sender, int hobj, TIEVGripping Grip, int& OffsetX, int& OffsetY)>;
+
 using TIEDrawObjectEvent = std::function<void(void* Sender, int hobj, TIEBitmap* destination, QPainter* destCanvas,
                                               const QRect& destRect, bool drawingAlpha, bool& handled)>;
 
@@ -217,9 +224,26 @@ class TImageVect : public TImageView {
   bool ObjEnableFastDrawing = true;
   int MaxTextLength = 0;  // memo editor, 0: no limit
 
+  // The mouse (vect_interaction.cpp) -------------------------------------------------------
+  TIEMouseInteractVt MouseInteractVt() const { return fMouseInteractVt; }
+  // A tool change: cancels what is under way and keeps one newly asked tool; every tool but
+  // the measuring ones switches off the view's own mouse interactions.
+  void SetMouseInteractVt(TIEMouseInteractVt v);
+  // The view's own interactions, when any are set, take the place of the tools.
+  void SetMouseInteractGeneral(TIEMouseInteract v) override;
+  void CancelInteracts();
+  const VectInteraction& Interaction() const { return fInteraction; }
+
   // Events (Sender is the view) ---------------------------------------------------------------
   TNotifyEvent OnSelectObject;      // the selection changed
-  TNotifyEvent OnVectorialChanged;  // objects were added, removed or reordered
+  TNotifyEvent OnVectorialChanged;  // objects were added, removed, reordered or changed by the mouse
+  TNotifyEvent OnBeforeVectorialChanged;  // once before the mouse changes objects
+  TIEVObjectEvent OnNewObject;
+  TIEVObjectEvent OnUserSelectObject;    // the mouse selected an object
+  TIEVObjectEvent OnUserDeselectObject;  // the mouse unselected an object
+  TIEVObjectEvent OnObjectClick;
+  TIEVObjectEvent OnObjectDblClick;
+  TIEVMoveResizeEvent OnObjectMoveResize;
 
   // Handle values with a meaning of their own.
   static constexpr int kTemplate = -1;
@@ -230,10 +254,15 @@ class TImageVect : public TImageView {
  protected:
   void LayerPainted(int layer, QImage& buffer, const QRect& updateRect) override;
   bool LayersInsideImage() const override;
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  friend class VectInteraction;
+
   // The record a handle names (-1 and -2 included); raises for anything else.
   TIEVObject& object(int hobj);
   const TIEVObject& object(int hobj) const;
@@ -264,7 +293,13 @@ class TImageVect : public TImageView {
   void drawObjects(QPainter& painter, QImage& target, std::vector<int> handles, const ObjectMapping& m,
                    const ObjectPaintOptions& options, TIEBitmap* destination, std::optional<int> layer, const QRect& visible,
                    QPoint destOrigin);
-  void drawGrips(QPainter& painter, const ObjectMapping& m);
+  void drawGrips(QPainter& painter);
+  void drawRubberBand(QPainter& painter) const;
+  // The client pixels an object's rectangle covers.
+  QRect objectScreenRect(int hobj) const;
+  // Client points of an object's grips: (x1, y1), (x2, y2), (x2, y1), (x1, y2), the middles of
+  // the left, right, upper and bottom sides, the centre.
+  std::array<QPointF, 9> gripPoints(int hobj) const;
   void mergeInto(TIEBitmap& target, const std::vector<int>& handles, bool antialias, bool adaptPixelFormat,
                  std::optional<int> layer);
   void mouseStable();
@@ -277,6 +312,8 @@ class TImageVect : public TImageView {
   bool fFastDrawing = false;
   bool fLeftHeld = false;
   QTimer fMouseStableTimer;  // ends fast drawing once the button has been up for 50 ms
+  TIEMouseInteractVt fMouseInteractVt;
+  VectInteraction fInteraction{*this};
   int fObjDrawed = 0;
   int fObjLockPaint = 0;
 };

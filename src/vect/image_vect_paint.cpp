@@ -1,7 +1,6 @@
 // TImageVect: the objects drawn over the view after the image, the grips of the selected
 // objects, and merging the objects into a bitmap at one bitmap pixel per unit. Both go
 // through paintObject, so what the view shows is what a merge writes.
-#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <climits>
@@ -16,7 +15,6 @@ namespace vm {
 namespace {
 
 constexpr int kGripTransparency = 180;
-constexpr int kMouseStableMs = 50;
 
 QColor gripColor(TColor c) {
   QColor q = qColorOf(c);
@@ -75,7 +73,20 @@ void TImageVect::drawObjects(QPainter& painter, QImage& target, std::vector<int>
   }
 }
 
-void TImageVect::drawGrips(QPainter& painter, const ObjectMapping& m) {
+QRect TImageVect::objectScreenRect(int hobj) const {
+  const TIEVObject& o = object(hobj);
+  return viewMapping().cover(o.x1, o.y1, o.x2, o.y2);
+}
+
+std::array<QPointF, 9> TImageVect::gripPoints(int hobj) const {
+  const TIEVObject& o = object(hobj);
+  const ObjectMapping m = viewMapping();
+  const double ax = m.centreX(o.x1), ay = m.centreY(o.y1), bx = m.centreX(o.x2), by = m.centreY(o.y2);
+  const double cx = (ax + bx) / 2, cy = (ay + by) / 2;
+  return {QPointF(ax, ay), {bx, by}, {bx, ay}, {ax, by}, {ax, cy}, {bx, cy}, {cx, ay}, {cx, by}, {cx, cy}};
+}
+
+void TImageVect::drawGrips(QPainter& painter) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, ObjAntialias);
   painter.setPen(QPen(gripColor(ObjGripPen.Color), ObjGripPen.Width, ObjGripPen.Style == psClear ? Qt::NoPen : Qt::SolidLine));
@@ -84,14 +95,10 @@ void TImageVect::drawGrips(QPainter& painter, const ObjectMapping& m) {
   for (int h : fSelObj) {
     const TIEVObject& o = *fObjHeap[size_t(h)];
     if (!o.Style.contains(ievsSelectable) || o.Style.contains(ievsHideGrips)) continue;
-    const double ax = m.centreX(o.x1), ay = m.centreY(o.y1), bx = m.centreX(o.x2), by = m.centreY(o.y2);
-    std::vector<QPointF> points{{ax, ay}, {bx, by}};
-    if (o.Kind != iekLINE) {
-      const double cx = (ax + bx) / 2, cy = (ay + by) / 2;
-      points.insert(points.end(), {{bx, ay}, {ax, by}, {cx, ay}, {cx, by}, {ax, cy}, {bx, cy}});
-    }
-    for (const QPointF& p : points) {
-      const QRectF grip(p.x() - g, p.y() - g, 2 * g, 2 * g);
+    const std::array<QPointF, 9> points = gripPoints(h);
+    const size_t count = o.Kind == iekLINE ? 2 : 8;
+    for (size_t i = 0; i < count; ++i) {
+      const QRectF grip(points[i].x() - g, points[i].y() - g, 2 * g, 2 * g);
       if (ObjGripShape == iegsCircle)
         painter.drawEllipse(grip);
       else
@@ -101,25 +108,29 @@ void TImageVect::drawGrips(QPainter& painter, const ObjectMapping& m) {
   painter.restore();
 }
 
-void TImageVect::mousePressEvent(QMouseEvent* event) {
-  TImageView::mousePressEvent(event);
-  if (event->buttons() & Qt::LeftButton) {
-    fLeftHeld = true;
-    fMouseStableTimer.stop();
+// The outline of an object being placed, or of a range being selected: drawn over the shown
+// frame, black under white dashes so that it stays visible over any image.
+void TImageVect::drawRubberBand(QPainter& painter) const {
+  const std::optional<RubberBand> band = fInteraction.rubberBand();
+  if (!band) return;
+  const QRect r = QRect(band->from, band->to).normalized();
+  for (const QPen& pen : {QPen(Qt::black, 1), QPen(Qt::white, 1, Qt::DashLine)}) {
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    switch (band->shape) {
+      case iekLINE: painter.drawLine(band->from, band->to); break;
+      case iekELLIPSE: painter.drawEllipse(r); break;
+      default: painter.drawRect(r); break;
+    }
   }
 }
 
-void TImageVect::mouseReleaseEvent(QMouseEvent* event) {
-  TImageView::mouseReleaseEvent(event);
-  if (fLeftHeld && !(event->buttons() & Qt::LeftButton)) {
-    fLeftHeld = false;
-    if (fFastDrawing) fMouseStableTimer.start(kMouseStableMs);
-  }
-}
-
-void TImageVect::mouseStable() {
-  fFastDrawing = false;
-  Update();
+void TImageVect::paintEvent(QPaintEvent* event) {
+  TImageView::paintEvent(event);
+  if (!fInteraction.rubberBand()) return;
+  QPainter painter(this);
+  painter.translate(clientOrigin());
+  drawRubberBand(painter);
 }
 
 ObjectMapping TImageVect::viewMapping() const {
@@ -157,7 +168,7 @@ void TImageVect::LayerPainted(int layer, QImage& buffer, const QRect& updateRect
   painter.setClipRect(updateRect);
   drawObjects(painter, buffer, fObj, m, options, nullptr, ObjAnchorToLayers ? std::optional<int>(layer) : std::nullopt,
               updateRect, QPoint());
-  drawGrips(painter, m);
+  drawGrips(painter);
 }
 
 void TImageVect::mergeInto(TIEBitmap& target, const std::vector<int>& handles, bool antialias, bool adaptPixelFormat,

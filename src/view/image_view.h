@@ -235,6 +235,13 @@ class TImageView : public TIEView {
   // A subclass drawing over the image in LayerPainted sets this: it gets the back buffer in
   // client row order (scrolls then move pixels instead of rotating the rows).
   bool fDrawsOverImage = false;
+  // Client coordinates of a widget point; the part of the client the image covers; a point
+  // clamped to it (one past its right and bottom edges included).
+  QPoint toClient(const QPointF& p) const;
+  QRect imageScreenRect() const;
+  QPoint clampToImage(QPoint p) const;
+  // Where the client's (0, 0) lies in the widget (inside the frame).
+  QPoint clientOrigin() const;
 
  private:
   // image_view.cpp
@@ -254,13 +261,9 @@ class TImageView : public TIEView {
   void drawSelection(QPainter& painter);
   void drawGrips(QPainter& painter, const SelRect& box);
   RenderOptions renderOptions() const;
-  QPoint clientOrigin() const;
   // image_view_selection.cpp
   bool selectionInProgress() const;
   // image_view_mouse.cpp
-  QPoint toClient(const QPointF& p) const;
-  QRect imageScreenRect() const;
-  QPoint clampToImage(QPoint p) const;
   SelRect selectionScreenBox() const;
   TIEGrip gripAt(QPoint p) const;
   void rebuildRectangle(QPoint current, Qt::KeyboardModifiers mods);

@@ -82,6 +82,11 @@ class TIESet {
     return *this;
   }
   constexpr uint64_t bits() const { return bits_; }
+  static constexpr TIESet fromBits(uint64_t bits) {
+    TIESet s;
+    s.bits_ = bits;
+    return s;
+  }
   constexpr bool empty() const { return bits_ == 0; }
   friend constexpr bool operator==(TIESet, TIESet) = default;
 
