@@ -295,6 +295,8 @@ class TImageVect : public TImageView {
                    QPoint destOrigin);
   void drawGrips(QPainter& painter);
   void drawRubberBand(QPainter& painter) const;
+  // image_vect_mouse.cpp
+  void showHoverCursor(QPoint p);
   // The client pixels an object's rectangle covers.
   QRect objectScreenRect(int hobj) const;
   // Client points of an object's grips: (x1, y1), (x2, y2), (x2, y1), (x1, y2), the middles of

@@ -3,6 +3,7 @@
 // button also switches painting to fast drawing until the mouse has rested for 50 ms.
 #include <QMouseEvent>
 
+#include "platform/cursors.h"
 #include "vect/image_vect.h"
 
 namespace vm {
@@ -18,6 +19,7 @@ void TImageVect::SetMouseInteractVt(TIEMouseInteractVt v) {
   if (v == fMouseInteractVt) return;
   const ToolChange change = resolveToolChange(fMouseInteractVt, v);
   fMouseInteractVt = change.tools;
+  restoreCursor();
   if (change.clearsGeneral) TImageView::SetMouseInteractGeneral({});
 }
 
@@ -56,8 +58,32 @@ void TImageVect::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TImageVect::mouseMoveEvent(QMouseEvent* event) {
   TImageView::mouseMoveEvent(event);
-  if (fLeftHeld && (event->buttons() & Qt::LeftButton) && !fMouseInteractVt.empty())
-    fInteraction.move(toClient(event->position()), event->modifiers());
+  if (fMouseInteractVt.empty()) return;
+  const QPoint p = toClient(event->position());
+  if (fLeftHeld && (event->buttons() & Qt::LeftButton))
+    fInteraction.move(p, event->modifiers());
+  else
+    showHoverCursor(p);
+}
+
+// Put tools show a cross; in select mode a grip shows the way it resizes.
+void TImageVect::showHoverCursor(QPoint p) {
+  if (!fMouseInteractVt.contains(miObjectSelect)) {
+    setTemporaryCursor(crCross);
+    return;
+  }
+  switch (fInteraction.gripAt(p)) {
+    case iegrTopLeft:
+    case iegrBottomRight: setTemporaryCursor(crMoveDiagNW); break;
+    case iegrTopRight:
+    case iegrBottomLeft: setTemporaryCursor(crMoveDiagNE); break;
+    case iegrLeft:
+    case iegrRight: setTemporaryCursor(crMoveHoriz); break;
+    case iegrUpper:
+    case iegrBottom: setTemporaryCursor(crMoveVert); break;
+    case iegrTranslation: setTemporaryCursor(crMoveAll); break;
+    default: restoreCursor(); break;
+  }
 }
 
 void TImageVect::mouseReleaseEvent(QMouseEvent* event) {

@@ -242,6 +242,9 @@ class TImageView : public TIEView {
   QPoint clampToImage(QPoint p) const;
   // Where the client's (0, 0) lies in the widget (inside the frame).
   QPoint clientOrigin() const;
+  // A cursor shown while the mouse is over something (a grip), and back to the view's own.
+  void setTemporaryCursor(int number);
+  void restoreCursor();
 
  private:
   // image_view.cpp
@@ -271,8 +274,6 @@ class TImageView : public TIEView {
   void moveSelectionBy(QPoint current);
   void shiftSelection(int dx, int dy);
   void updateHoverCursor(QPoint p, Qt::KeyboardModifiers mods);
-  void setTemporaryCursor(int number);
-  void restoreCursor();
   void autoScrollStep();
   bool autoScrollWanted(QPoint p) const;
   void finishSelectionGesture(QPoint p, Qt::KeyboardModifiers mods);
