@@ -1,6 +1,7 @@
 // Memos drawn: border and background at exact pixels, text pixels (tolerantly: faces differ
 // between machines) in the right colours, the locked font, damaged formatting, selection and
-// the alpha pass, merging into a bitmap, and the view at 200 %.
+// the alpha pass, merging into a bitmap, the view at 200 %, and the height that follows the
+// text.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
@@ -269,6 +270,31 @@ TEST_F(ViewPaintTest, AMemoOnTheViewScalesItsBorderAndTextPositionsWithTheZoom) 
   EXPECT_NEAR(text2.top(), 2 * text1.top(), 3);
   EXPECT_NEAR(text2.width(), 2 * text1.width(), 4);
   EXPECT_NEAR(text2.height(), 2 * text1.height(), 4);
+}
+
+TEST_F(VectTest, AnAutoSizedMemoTakesTheHeightOfItsText) {
+  const int h = view.AddNewObject(iekMEMO, {10, 20, 109, 29}, kRed);
+  view.SetObjFont(h, TIEFont{kFace, -14, {}, kYellow});
+  const QFontMetrics fm(qFontOf(kFace, -14, {}));
+  const int cell = fm.ascent() + fm.descent();
+  view.SetObjText(h, QStringLiteral("a\r\nb\nc"));
+  EXPECT_EQ(view.ObjBottom(h), 29) << "without TextAutoSize the rectangle stays";
+  view.SetObjTextAutoSize(h, true);
+  struct Case {
+    QString text;
+    int lineSpace;
+    int height;
+  } cases[] = {
+      {"a\r\nb\nc", 0, 3 * cell + 2},
+      {"a\nb\nc", 4, 3 * cell + 8 + 2},
+      {"one line", 0, cell + 2},
+  };
+  for (const Case& c : cases) {
+    view.SetObjMemoLineSpace(h, c.lineSpace);
+    view.SetObjText(h, c.text);
+    EXPECT_EQ(view.ObjTop(h), 20);
+    EXPECT_EQ(view.ObjBottom(h) - view.ObjTop(h) + 1, c.height) << c.text.toStdString();
+  }
 }
 
 }  // namespace
