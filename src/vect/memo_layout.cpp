@@ -89,13 +89,21 @@ const QFontMetrics& MemoLayout::metricsOf(const TIECharInfo& f) {
 
 void MemoLayout::measure(int pos) {
   const QFontMetrics& fm = metricsOf(formatOf(pos));
-  const QChar c = fText[pos];
+  const QString glyph = fText[pos].unicode() < 32 ? QString(kSpace) : glyphText(pos);
   MemoCharBox box;
-  box.width = fm.horizontalAdvance(c.unicode() < 32 ? kSpace : c);
+  box.width = glyph.isEmpty() ? 0 : fm.horizontalAdvance(glyph);
   box.ascent = fm.ascent();
   box.descent = fm.descent();
   box.height = fSettings.fixedHeight != 0 ? fSettings.fixedHeight : fm.ascent() + fm.descent();
   fChars.push_back(box);
+}
+
+QString MemoLayout::glyphText(int pos) const {
+  const QChar c = fText[pos];
+  if (c.unicode() < 32) return QString();
+  if (c.isHighSurrogate() && pos + 1 < fText.size() && fText[pos + 1].isLowSurrogate()) return fText.mid(pos, 2);
+  if (c.isLowSurrogate() && pos > 0 && fText[pos - 1].isHighSurrogate()) return QString();
+  return QString(c);
 }
 
 MemoLine MemoLayout::emptyLine(int start, int top) {

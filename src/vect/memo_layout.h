@@ -3,7 +3,8 @@
 // formatting buffers with the object and uses the same layout for its caret and hit tests.
 //
 // Every character is measured in its own font (all in the default font when the memo's font
-// is locked), a control character as a space. A line feed ends a line; a line that would
+// is locked), a control character as a space, a surrogate pair as one character on its first
+// half. A line feed ends a line; a line that would
 // reach the right edge of the text area breaks after its last space (which stays at the end
 // of the line) or, without one, inside the word. Lines are aligned left, right, centred or
 // justified; the last line of a paragraph or of the text stays left when justified.
@@ -85,6 +86,9 @@ class MemoLayout {
   // The memo height that holds the text with the margins, for the current width; nullopt
   // when the top and bottom margins leave no room.
   std::optional<int> fittingHeight();
+  // What is drawn for character pos: nothing for a control character or the second half of a
+  // surrogate pair, the whole pair for its first half (which carries the pair's width).
+  QString glyphText(int pos) const;
   // The format character pos is drawn in.
   const TIECharInfo& formatOf(int pos) const;
   // The line holding character pos (the last line for pos == text length).

@@ -112,7 +112,10 @@ class MemoTextPainter {
         fPainter.drawText(QPoint(targetX(first.x), baseline), run);
         return;
       }
-      for (int i = start; i < end; ++i) fPainter.drawText(QPoint(targetX(fBoxes[size_t(i)].x), baseline), QString(fText[i]));
+      for (int i = start; i < end; ++i) {
+        const QString glyph = fLayout.glyphText(i);
+        if (!glyph.isEmpty()) fPainter.drawText(QPoint(targetX(fBoxes[size_t(i)].x), baseline), glyph);
+      }
     });
   }
 

@@ -296,6 +296,17 @@ TEST_F(MemoLayoutTest, AfterAnEditTheLayoutEqualsAFreshOne) {
   }
 }
 
+TEST_F(MemoLayoutTest, ASurrogatePairIsMeasuredAsOneCharacterOnItsFirstHalf) {
+  lay(QStringLiteral("a") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("b"), 20);
+  const std::vector<MemoCharBox>& boxes = layout->chars();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_GT(boxes[1].width, 0);
+  EXPECT_EQ(boxes[2].width, 0);
+  EXPECT_EQ(x(3), x(1) + boxes[1].width);
+  EXPECT_EQ(layout->glyphText(1).size(), 2);
+  EXPECT_TRUE(layout->glyphText(2).isEmpty());
+}
+
 TEST_F(MemoLayoutTest, DamagedFormattingFallsBackToTheDefaultFont) {
   formats = {mono(-40)};
   settings.fontLocked = false;
