@@ -10,6 +10,8 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libdeflate-dev liblcms2-dev libhwy-dev
   # desktop
   qt6-base-dev qt6-svg-dev libgl-dev fonts-wqy-microhei
+  # the faces the memo layout tests measure with (DejaVu Sans, DejaVu Sans Mono)
+  fonts-dejavu-core
   # tests, fuzzing and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth

@@ -12,6 +12,9 @@
 
 namespace vm {
 
+// The colour reference meaning "no colour": nothing is drawn in it.
+inline constexpr TColor clNone = 0x1FFFFFFF;
+
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
 
 enum TBrushStyle : uint8_t { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };

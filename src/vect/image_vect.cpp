@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "image/exception.h"
 #include "image/system_colors.h"
+#include "vect/memo_layout.h"
 
 namespace vm {
 
@@ -79,6 +81,9 @@ void TImageVect::SetObjText(int hobj, const QString& s) {
   o.TextFormatRef.clear();
   o.Text = s;
   o.Text.remove(QChar(13));
+  if (o.Kind == iekMEMO && o.TextAutoSize) {
+    if (const std::optional<int> h = memoFittingHeight(o)) o.y2 = o.y1 + *h - 1;
+  }
   changed(hobj);
 }
 

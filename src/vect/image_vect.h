@@ -91,7 +91,8 @@ class TImageVect : public TImageView {
   // Takes the font's logical-font record and its colour as PenColor.
   void SetObjFont(int hobj, const TIEFont& font);
   QString ObjText(int hobj) const { return object(hobj).Text; }
-  // Drops the text formatting and stores s without its carriage returns.
+  // Drops the text formatting and stores s without its carriage returns. A memo with
+  // TextAutoSize then gets the height (y2) that holds the text with its margins.
   void SetObjText(int hobj, const QString& s);
   TRect GetObjRect(int hobj) const;
   void SetObjRect(int hobj, const TRect& rect);

@@ -7,34 +7,12 @@
 #include <cmath>
 
 #include "platform/qt_color.h"
+#include "vect/memo_painter.h"
+#include "vect/qt_styles.h"
 
 namespace vm {
 
 namespace {
-
-Qt::PenStyle qPenStyle(TPenStyle s) {
-  switch (s) {
-    case psDash: return Qt::DashLine;
-    case psDot: return Qt::DotLine;
-    case psDashDot: return Qt::DashDotLine;
-    case psDashDotDot: return Qt::DashDotDotLine;
-    case psClear: return Qt::NoPen;
-    default: return Qt::SolidLine;
-  }
-}
-
-Qt::BrushStyle qBrushStyle(TBrushStyle s) {
-  switch (s) {
-    case bsSolid: return Qt::SolidPattern;
-    case bsHorizontal: return Qt::HorPattern;
-    case bsVertical: return Qt::VerPattern;
-    case bsFDiagonal: return Qt::FDiagPattern;
-    case bsBDiagonal: return Qt::BDiagPattern;
-    case bsCross: return Qt::CrossPattern;
-    case bsDiagCross: return Qt::DiagCrossPattern;
-    default: return Qt::NoBrush;
-  }
-}
 
 QColor withOpacity(TColor c, int transparency) {
   QColor q = qColorOf(c);
@@ -189,6 +167,10 @@ QRect objectTargetExtent(const TIEVObject& o, const ObjectMapping& m, const Obje
 
 void paintObject(QPainter& painter, QImage& target, const TIEVObject& o, const ObjectMapping& m,
                  const ObjectPaintOptions& options) {
+  if (o.Kind == iekMEMO) {
+    paintMemoObject(painter, o, m.cover(o.x1, o.y1, o.x2, o.y2), m.zx, m.zy, options.antialias);
+    return;
+  }
   if (o.Kind != iekLINE && o.Kind != iekBOX && o.Kind != iekELLIPSE) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, options.antialias);

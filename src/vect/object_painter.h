@@ -54,9 +54,9 @@ ArrowHead arrowHead(QPoint p, QPoint q, int w, int h, TIEVArrowShape shape);
 // The target pixels an object may touch (its rectangle widened by its pen and arrow heads).
 QRect objectTargetExtent(const TIEVObject& o, const ObjectMapping& m, const ObjectPaintOptions& options);
 
-// Draws o with painter, whose device is target. Lines, boxes (with the highlighter) and
-// ellipses are drawn; memos belong to the text engine and, like the kinds the viewer does not
-// create, draw nothing here.
+// Draws o with painter, whose device is target. Lines, boxes (with the highlighter), ellipses
+// and memos (through the memo painter) are drawn; the kinds the viewer does not create draw
+// nothing.
 void paintObject(QPainter& painter, QImage& target, const TIEVObject& o, const ObjectMapping& m,
                  const ObjectPaintOptions& options);
 

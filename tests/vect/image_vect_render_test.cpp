@@ -10,35 +10,10 @@
 #include "support/test_support.h"
 
 #include "vect/object_painter.h"
-#include "vect/vect_fixture.h"
+#include "vect/render_fixture.h"
 
-namespace vm {
+namespace vm::test {
 namespace {
-
-constexpr TColor kRed = makeColor(255, 0, 0);
-constexpr TColor kGreen = makeColor(0, 255, 0);
-constexpr TColor kBlue = makeColor(0, 0, 255);
-constexpr TColor kBlack = 0;
-
-TColor at(const TIEBitmap& b, int x, int y) { return rgbToColor(b.GetPixels(x, y)); }
-
-class RenderTest : public test::VectTest {
- protected:
-  RenderTest() {
-    view.ObjAntialias = false;
-    canvas.Allocate(60, 60, ie24RGB);
-    canvas.Fill(kBlue);
-  }
-  // An object with a 1-pixel red pen and no fill; returns its handle.
-  int add(TIEVObjectKind kind, TRect r) {
-    const int h = view.AddNewObject(kind, r, kRed);
-    view.SetObjBrushStyle(h, bsClear);
-    return h;
-  }
-  void draw() { view.DrawObjectsToBitmap(canvas, true, false); }
-
-  TIEBitmap canvas;
-};
 
 TEST_F(RenderTest, ABoxCoversItsCornerPixelsInclusiveAndFillsOnlyWithASolidBrush) {
   const int h = add(iekBOX, {10, 10, 20, 20});
@@ -159,14 +134,10 @@ TEST_F(RenderTest, TheHighlighterAndsTheBrushColourIntoEveryPixelOfTheBox) {
   EXPECT_EQ(canvas.GetPixels(15, 15).r, 200);
 }
 
-TEST_F(RenderTest, HiddenInvisibleAndMemoObjectsDrawNothing) {
-  const int memo = add(iekMEMO, {10, 10, 20, 20});
-  view.SetObjBrushStyle(memo, bsSolid);
+TEST_F(RenderTest, HiddenAndInvisibleObjectsDrawNothing) {
   const int hidden = add(iekBOX, {30, 30, 40, 40});
   view.SetObjStyle(hidden, TIEVStyle{ievsSelectable});
   draw();
-  EXPECT_EQ(at(canvas, 10, 10), kBlue);
-  EXPECT_EQ(at(canvas, 15, 15), kBlue);
   EXPECT_EQ(at(canvas, 30, 30), kBlue);
 
   add(iekBOX, {0, 0, 5, 5});
@@ -301,27 +272,6 @@ TEST_F(RenderTest, AnAntialiasedEllipseMatchesImageMagicksWithinATolerance) {
   EXPECT_EQ(at(canvas, 30, 25), kBlue);
 }
 
-// --- over the view -----------------------------------------------------------------------
-
-class ViewPaintTest : public RenderTest {
- protected:
-  ViewPaintTest() {
-    view.resize(300, 300);
-    view.show();
-    QApplication::processEvents();
-    TIEBitmap& image = *view.IEBitmap();
-    image.Allocate(50, 50, ie24RGB);
-    image.Fill(kBlack);
-    view.Update();
-    view.SetZoom(200);
-  }
-  TIEBitmap painted() {
-    TIEBitmap out;
-    view.PaintToEx(out, nullptr, true, true);
-    return out;
-  }
-};
-
 TEST_F(ViewPaintTest, ABoxIsShownAtTheZoomedPositionOfItsPixels) {
   add(iekBOX, {10, 10, 20, 20});
   const TIEBitmap screen = painted();
@@ -454,4 +404,4 @@ TEST_F(ViewPaintTest, WhileTheButtonIsHeldObjectsAreDrawnFastAndInFullAfterwards
 }
 
 }  // namespace
-}  // namespace vm
+}  // namespace vm::test
