@@ -24,12 +24,15 @@ MemoSettings MemoSettings::of(const TIEVObject& o) {
   MemoSettings s;
   s.defaultFormat = defaultCharInfo(o);
   s.fontLocked = o.FontLocked;
-  s.fixedHeight = o.MemoFixedHeight;
-  s.lineSpace = o.LineSpace;
-  s.marginLeft = o.MemoMarginLeft;
-  s.marginTop = o.MemoMarginTop;
-  s.marginRight = o.MemoMarginRight;
-  s.marginBottom = o.MemoMarginBottom;
+  // Values from files may be anything: sizes stay within what a memo can show, margins within
+  // 0 to 100 per cent (a non-finite margin counts as none).
+  s.fixedHeight = std::clamp(o.MemoFixedHeight, 0, kMaxMemoLineMetric);
+  s.lineSpace = std::clamp(o.LineSpace, -kMaxMemoLineMetric, kMaxMemoLineMetric);
+  const auto margin = [](double m) { return std::isfinite(m) ? std::clamp(m, 0.0, 100.0) : 0.0; };
+  s.marginLeft = margin(o.MemoMarginLeft);
+  s.marginTop = margin(o.MemoMarginTop);
+  s.marginRight = margin(o.MemoMarginRight);
+  s.marginBottom = margin(o.MemoMarginBottom);
   s.background = o.BrushColor;
   s.backgroundStyle = o.BrushStyle;
   s.borderColor = o.MemoBorderColor;

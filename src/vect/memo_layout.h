@@ -24,6 +24,9 @@
 
 namespace vm {
 
+// The largest line height and line spacing a memo keeps, in pixels.
+inline constexpr int kMaxMemoLineMetric = 4096;
+
 // What the layout and the drawing take from a memo object.
 struct MemoSettings {
   TIECharInfo defaultFormat;  // font, colour, character background and alignment

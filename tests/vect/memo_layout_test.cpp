@@ -5,6 +5,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <limits>
 #include <optional>
 
 #include "vect/memo_layout.h"
@@ -210,6 +211,32 @@ TEST_F(MemoLayoutTest, TheTextAreaIsTheMemoLessItsMarginsAndOnePixelEachSide) {
     l.setSize(200, 100);
     EXPECT_EQ(l.textArea(), c.area) << c.left << " " << c.top << " " << c.right << " " << c.bottom;
   }
+}
+
+// An object loaded from a file may hold any margins and line metrics.
+TEST_F(MemoLayoutTest, DamagedMarginsAndLineMetricsAreKeptWithinReach) {
+  TIEVObject o;
+  o.Kind = iekMEMO;
+  o.MemoMarginLeft = std::numeric_limits<double>::quiet_NaN();
+  o.MemoMarginTop = 1e308;
+  o.MemoMarginRight = -std::numeric_limits<double>::infinity();
+  o.MemoMarginBottom = -5;
+  o.LineSpace = std::numeric_limits<int>::max();
+  o.MemoFixedHeight = std::numeric_limits<int>::min();
+  const MemoSettings s = MemoSettings::of(o);
+  EXPECT_EQ(s.marginLeft, 0);
+  EXPECT_EQ(s.marginTop, 100);
+  EXPECT_EQ(s.marginRight, 0);
+  EXPECT_EQ(s.marginBottom, 0);
+  EXPECT_EQ(s.lineSpace, kMaxMemoLineMetric);
+  EXPECT_EQ(s.fixedHeight, 0);
+
+  settings = s;
+  settings.defaultFormat = mono();
+  settings.marginTop = 0;
+  lay(QString(500, QChar('\n')), 5);
+  EXPECT_EQ(layout->lines().size(), 501u);
+  EXPECT_GT(layout->lines().back().top, 0) << "line tops do not overflow";
 }
 
 TEST_F(MemoLayoutTest, TheFittingHeightHoldsTheTextWithTheMargins) {
