@@ -2,6 +2,7 @@
 // undo states, and the I/O engine's load and save paths for those files.
 #include <QApplication>
 #include <QThread>
+#include <cstdint>
 
 #include "image/checked_size.h"
 #include "image/exception.h"
@@ -133,7 +134,7 @@ bool TImageVect::SaveToStreamAll(TIEStream& Stream, int imageCompression) {
   writeInt(Stream, int32_t(png.Data().size()), ok);
   ok = ok && Stream.WriteAll(png.Data().data(), png.Data().size());
   const int64_t objects = Stream.Position();
-  ok = ok && Stream.Seek(start);
+  ok = ok && objects <= INT32_MAX && Stream.Seek(start);  // the position is an Integer
   writeInt(Stream, int32_t(objects), ok);
   return ok && Stream.Seek(objects) && SaveToStreamIEV(Stream, kAllObjects);
 }

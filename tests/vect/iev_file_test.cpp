@@ -217,6 +217,42 @@ TEST_F(IevFileTest, Version84KeepsByteTextsAndShortFonts) {
   EXPECT_FALSE(other.ObjTextEditable(0));
 }
 
+// The small files of tests/data/iev (the fuzz target's seeds), each of another version.
+struct SeedFile {
+  const char* name;
+  int objects;
+};
+
+class SeedFileTest : public IevFileTest, public ::testing::WithParamInterface<SeedFile> {};
+
+TEST_P(SeedFileTest, Loads) {
+  ASSERT_TRUE(other.LoadFromFileIEV(sourceDir() / "tests/data/iev" / GetParam().name));
+  EXPECT_EQ(GetParam().objects, other.ObjectsCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SeedFileTest,
+                         ::testing::Values(SeedFile{"empty.iev", 0}, SeedFile{"kinds.iev", 5},
+                                           SeedFile{"v49_text.iev", 1}, SeedFile{"v50_bmp_picture.iev", 1},
+                                           SeedFile{"v58_png_alpha.iev", 1}, SeedFile{"v84_text.iev", 2}),
+                         [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+
+TEST_F(IevFileTest, PicturesBeforeVersion51AreBmpFiles) {
+  ASSERT_TRUE(other.LoadFromFileIEV(sourceDir() / "tests/data/iev/v50_bmp_picture.iev"));
+  const TIEBitmap* picture = other.ObjBitmap(0);
+  ASSERT_NE(nullptr, picture);
+  EXPECT_EQ((TRGB{0, 0, 255}), picture->GetPixels(0, 0));
+  EXPECT_EQ((TRGB{0, 255, 0}), picture->GetPixels(1, 1));
+}
+
+TEST_F(IevFileTest, VersionsFrom55To60KeepPictureAlphaBottomRowFirst) {
+  ASSERT_TRUE(other.LoadFromFileIEV(sourceDir() / "tests/data/iev/v58_png_alpha.iev"));
+  TIEBitmap picture = *other.ObjBitmap(0);
+  TIEBitmap& alpha = *picture.AlphaChannel();
+  EXPECT_EQ((std::vector<int>{0xFF, 0x40, 0x00, 0x80}),
+            (std::vector<int>{alpha.GetPixels_ie8(0, 0), alpha.GetPixels_ie8(1, 0), alpha.GetPixels_ie8(0, 1),
+                              alpha.GetPixels_ie8(1, 1)}));
+}
+
 // --- damaged blocks -----------------------------------------------------------------------
 
 // A block of the current version with a record of each shape the checks look at.
