@@ -4,11 +4,11 @@
 // mostly stop at its checksum, before the records). Every block the reader accepts is written
 // back and must read again. Pictures are held to a small pixel budget. The layer is a widget
 // library: one offscreen QApplication and one view serve every input.
+#include <zlib.h>
+
 #include <QApplication>
 #include <cstring>
 #include <vector>
-
-#include <zlib.h>
 
 #include "image/global_settings.h"
 #include "vect/image_vect.h"

@@ -74,7 +74,10 @@ bool inflateBody(TIEStream& stream, std::vector<uint8_t>& body, std::string& why
   }
   const int64_t unused = z.avail_in;
   inflateEnd(&z);
-  if (status != Z_STREAM_END) return why = body.size() >= kMaxBodyBytes ? "the objects take too much room" : "the objects' compressed data is damaged", false;
+  if (status != Z_STREAM_END)
+    return why = body.size() >= kMaxBodyBytes ? "the objects take too much room"
+                                              : "the objects' compressed data is damaged",
+           false;
   stream.Seek(stream.Position() - unused);
   return true;
 }
@@ -326,7 +329,8 @@ std::shared_ptr<TIEBitmap> readPicture(TIEStream& stream, int version, std::stri
   auto picture = std::make_shared<TIEBitmap>();
   const int64_t start = stream.Position();
   TImageIO io(picture.get());
-  if (!io.LoadFromStream(stream, version < 51 ? ioBMP : ioPNG)) return why = "a picture is damaged: " + io.LastError(), nullptr;
+  if (!io.LoadFromStream(stream, version < 51 ? ioBMP : ioPNG))
+    return why = "a picture is damaged: " + io.LastError(), nullptr;
   if (version < 51) {
     // The BMP reader may stop before the end of the file; its header says where that is.
     StreamReader header(stream);
@@ -345,7 +349,8 @@ std::shared_ptr<TIEBitmap> readPicture(TIEStream& stream, int version, std::stri
   const int w = picture->Width(), h = picture->Height();
   std::vector<uint8_t> rows(size_t(w) * size_t(h));
   uLongf produced = uLongf(rows.size());
-  if (!in.ok() || uncompress(rows.data(), &produced, packed.data(), uLong(packed.size())) != Z_OK || produced != rows.size())
+  if (!in.ok() || uncompress(rows.data(), &produced, packed.data(), uLong(packed.size())) != Z_OK ||
+      produced != rows.size())
     return why = "a picture's alpha block is damaged", nullptr;
   TIEBitmap* alpha = picture->AlphaChannel();
   for (int y = 0; y < h; ++y) std::memcpy(alpha->Scanline(h - 1 - y), rows.data() + size_t(y) * size_t(w), size_t(w));

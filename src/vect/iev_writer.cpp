@@ -214,7 +214,8 @@ class RecordWriter {
 bool deflateTo(TIEStream& stream, const std::vector<uint8_t>& body) {
   uLongf packedSize = compressBound(uLong(body.size()));
   std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, body.data(), uLong(body.size()), Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  if (compress2(packed.data(), &packedSize, body.data(), uLong(body.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    return false;
   return stream.WriteAll(packed.data(), packedSize);
 }
 

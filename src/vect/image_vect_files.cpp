@@ -70,7 +70,8 @@ void TImageVect::clearObjects() {
 
 bool TImageVect::SaveToStreamIEV(TIEStream& Stream, int hobj) {
   std::vector<const TIEVObject*> objects;
-  for (int h : hobj == kAllObjects ? fObj : std::vector<int>{requireLive(hobj)}) objects.push_back(fObjHeap[size_t(h)].get());
+  for (int h : hobj == kAllObjects ? fObj : std::vector<int>{requireLive(hobj)})
+    objects.push_back(fObjHeap[size_t(h)].get());
   return writeIevBlock(Stream, fScaleFactor, objects, [this](int idx) -> TIEBitmap* {
     return size_t(idx) < fPictures.size() ? fPictures[size_t(idx)].Bitmap.get() : nullptr;
   });
@@ -124,7 +125,8 @@ bool TImageVect::LoadFromFileIEV(const std::filesystem::path& FileName, bool App
 bool TImageVect::SaveToStreamAll(TIEStream& Stream, int imageCompression) {
   TIEMemoryStream png;
   TImageIO io(IEBitmap());
-  io.Params().PNG_Compression = imageCompression < 0 ? io.Params().PNG_Compression : std::min(imageCompression, kMaxPngLevel);
+  io.Params().PNG_Compression =
+      imageCompression < 0 ? io.Params().PNG_Compression : std::min(imageCompression, kMaxPngLevel);
   if (!io.SaveToStream(png, ioPNG)) return false;
   const int64_t start = Stream.Position();
   bool ok = true;
@@ -215,7 +217,8 @@ void TImageVect::loadObjectFile(TIEStream& stream, int fileType, TIOParams& para
     const TRect e = extentsOf(block.Objects, [](const TIEVObject& o) -> const TIEVObject& { return o; });
     const int64_t w = std::max<int64_t>(1, int64_t(e.Right) + 1), h = std::max<int64_t>(1, int64_t(e.Bottom) + 1);
     TIEBitmap canvas;
-    if (!withinPixelBudget(w, h) || !canvas.Allocate(int(w), int(h), TColor(0xFFFFFF), 0)) return progress.failOverLimit(w, h);
+    if (!withinPixelBudget(w, h) || !canvas.Allocate(int(w), int(h), TColor(0xFFFFFF), 0))
+      return progress.failOverLimit(w, h);
     IEBitmap()->Swap(canvas);
     commitBlock(std::move(block), false);
   }

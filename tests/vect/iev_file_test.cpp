@@ -62,7 +62,8 @@ TEST_F(IevFileTest, EveryKindTheViewerMakesSurvivesARoundTrip) {
   view.SetObjText(memo, QStringLiteral("Ab\nçΩ"));
   TIEVObject& m = const_cast<TIEVObject&>(view.Obj(memo));
   TIECharInfo bold{0, QStringLiteral("Courier New"), -14, TFontStyles{fsBold}, 0x0000FF, 0xFFFFFF, bsClear, iejLeft};
-  TIECharInfo centred{0, QStringLiteral("Arial"), -20, TFontStyles{fsItalic, fsUnderline}, 0x00FF00, 0x00FFFF, bsSolid, iejCenter};
+  TIECharInfo centred{
+      0, QStringLiteral("Arial"), -20, TFontStyles{fsItalic, fsUnderline}, 0x00FF00, 0x00FFFF, bsSolid, iejCenter};
   m.TextFormat = {bold, centred};
   m.TextFormatRef = {0, 0, 1, 1, 1};
   m.FontLocked = false;
@@ -135,7 +136,8 @@ TEST_F(IevFileTest, HandlesAreGivenAfreshInDrawingOrderAndAppendingStacksAbove) 
 
   ASSERT_TRUE(load(other, bytes));
   EXPECT_EQ((std::vector<int>{2, 5, 0}), idsInOrder(other));
-  EXPECT_EQ((std::vector<int>{0, 1, 2}), (std::vector<int>{other.GetObjFromIndex(0), other.GetObjFromIndex(1), other.GetObjFromIndex(2)}));
+  EXPECT_EQ((std::vector<int>{0, 1, 2}),
+            (std::vector<int>{other.GetObjFromIndex(0), other.GetObjFromIndex(1), other.GetObjFromIndex(2)}));
 
   ASSERT_TRUE(load(other, saved(view, 5), true));
   EXPECT_EQ((std::vector<int>{2, 5, 0, 5}), idsInOrder(other));
@@ -234,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, SeedFileTest,
                          ::testing::Values(SeedFile{"empty.iev", 0}, SeedFile{"kinds.iev", 5},
                                            SeedFile{"v49_text.iev", 1}, SeedFile{"v50_bmp_picture.iev", 1},
                                            SeedFile{"v58_png_alpha.iev", 1}, SeedFile{"v84_text.iev", 2}),
-                         [](const auto& info) { return std::string(info.param.name).substr(0, std::string(info.param.name).find('.')); });
+                         [](const auto& info) {
+                           return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
+                         });
 
 TEST_F(IevFileTest, PicturesBeforeVersion51AreBmpFiles) {
   ASSERT_TRUE(other.LoadFromFileIEV(sourceDir() / "tests/data/iev/v50_bmp_picture.iev"));
@@ -262,7 +266,20 @@ Bytes currentBody() {
   recordHead(b, 87, iekMEMO, 0, 0, 40, 40);
   b.mark("text").text(u"ab", true).font(-12, 400, false, u"Arial", true);
   b.u8(1).i32(0).mark("ref").i32(0).mark("formats").i32(1);
-  b.i32(0).u8(5).raw("Arial").zeros(250).i32(-12).u8(0).zeros(3).i32(0).i32(0xFFFFFF).mark("fmtbrush").u8(1).mark("fmtalign").u8(0).zeros(2);
+  b.i32(0)
+      .u8(5)
+      .raw("Arial")
+      .zeros(250)
+      .i32(-12)
+      .u8(0)
+      .zeros(3)
+      .i32(0)
+      .i32(0xFFFFFF)
+      .mark("fmtbrush")
+      .u8(1)
+      .mark("fmtalign")
+      .u8(0)
+      .zeros(2);
   b.u8(1).u8(0).i32(0).i32(0).u8(0).mark("align").u8(0).i32(0).u8(1).mark("memobitmap").i32(0).u8(0);
   b.mark("margin").f64(1.0).f64(0).f64(0).f64(0).u8(0).u8(1);
   recordHead(b, 87, iekLINE, 0, 0, 10, 10);
@@ -320,7 +337,8 @@ TEST_F(DamagedBlockTest, VersionsOutsideTheReadRangeAreRefused) {
 TEST_F(DamagedBlockTest, EveryPrefixOfASoundBlockIsRefused) {
   const std::vector<uint8_t> whole = block(87, onePicture(), currentBody());
   for (size_t n = 0; n < whole.size(); ++n)
-    expectRefusedAndUnchanged(std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(n)), "prefix " + std::to_string(n));
+    expectRefusedAndUnchanged(std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(n)),
+                              "prefix " + std::to_string(n));
 }
 
 struct Mutation {
@@ -350,10 +368,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Mutation{"pictures", 0x40000000, false}, Mutation{"pictures", -2, false},
                       Mutation{"name", 0x7FFFFFF0, false}, Mutation{"name", -5, false},
                       Mutation{"userdata", 0x7FFFFFF0, false}, Mutation{"text", 0x20000000, false},
-                      Mutation{"text", -1, false}, Mutation{"formats", 0x00FFFFFF, false},
-                      Mutation{"ref", 1, false}, Mutation{"ref", -1, false}, Mutation{"memobitmap", 1, false},
-                      Mutation{"memobitmap", -2, false}, Mutation{"points", 0x10000000, false},
-                      Mutation{"points", -1, false}, Mutation{"curve", 0x08000000, false}, Mutation{"nested", 0x7FFFFFFF, false},
+                      Mutation{"text", -1, false}, Mutation{"formats", 0x00FFFFFF, false}, Mutation{"ref", 1, false},
+                      Mutation{"ref", -1, false}, Mutation{"memobitmap", 1, false}, Mutation{"memobitmap", -2, false},
+                      Mutation{"points", 0x10000000, false}, Mutation{"points", -1, false},
+                      Mutation{"curve", 0x08000000, false}, Mutation{"nested", 0x7FFFFFFF, false},
                       Mutation{"x1", (1 << 24) + 1, false}, Mutation{"x1", -(1 << 24) - 1, false},
                       Mutation{"kind", 13, true}, Mutation{"penstyle", 9, true}, Mutation{"brushstyle", 8, true},
                       Mutation{"shape", 3, true}, Mutation{"align", 4, true}, Mutation{"fmtalign", 4, true},
