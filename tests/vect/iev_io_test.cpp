@@ -64,6 +64,7 @@ TEST_F(IevIOTest, ExtentsBeyondThePixelBudgetFailAndChangeNothing) {
   EXPECT_FALSE(target.IO().LoadFromFile(dir / "huge.iev", ioIEV));
   EXPECT_EQ(1, target.ObjectsCount());
   EXPECT_EQ(iekELLIPSE, target.ObjKind(0));
+  EXPECT_EQ(1, target.Bitmap().Width()) << "the image is not replaced either";
 }
 
 TEST_F(IevIOTest, TheEngineSavesObjectFilesFromItsAnnotationViewOnly) {
@@ -116,6 +117,24 @@ TEST_F(IevIOTest, RemovingWithAutoUndoCanBeUndone) {
   EXPECT_EQ(1, view.ObjectsCount());
   view.Proc().Undo();
   EXPECT_EQ(2, view.ObjectsCount());
+}
+
+TEST_F(IevIOTest, AnObjectsAndLayersStateBringsBackTheImageAndTheObjects) {
+  const TIEBitmap image = noiseBitmap(6, 4, ie24RGB);
+  view.IEBitmap()->Assign(image);
+  view.Proc().SaveUndo(ieuObjectsAndLayers, true);
+  view.IEBitmap()->Allocate(3, 3, ie24RGB);
+  view.RemoveAllObjects();
+  view.Proc().Undo();
+  EXPECT_TRUE(sameColours(image, view.Bitmap()));
+  EXPECT_EQ(2, view.ObjectsCount());
+}
+
+TEST_F(IevIOTest, TheTemplateKeepsItsPictureThroughALoad) {
+  view.SetObjBitmap(TImageVect::kTemplate, noiseBitmap(3, 3, ie24RGB));
+  ASSERT_TRUE(view.LoadFromFileIEV(file));
+  ASSERT_NE(nullptr, view.ObjBitmap(TImageVect::kTemplate));
+  EXPECT_TRUE(sameColours(noiseBitmap(3, 3, ie24RGB), *view.ObjBitmap(TImageVect::kTemplate)));
 }
 
 TEST_F(IevIOTest, WithoutAutoUndoRemovingSavesNoState) {
