@@ -8,7 +8,8 @@ pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(hwy CONFIG REQUIRED)
 
-if(VM_DESKTOP)
+# The fuzz targets of the annotation layer build its widget libraries too.
+if(VM_DESKTOP OR VM_FUZZ)
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg Test)
   set(CMAKE_AUTOMOC ON)
 endif()

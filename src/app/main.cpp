@@ -20,6 +20,7 @@
 #include "app/timing_probe.h"
 #include "io/codecs/metafile/metafile_import.h"
 #include "platform/app_style.h"
+#include "vect/image_vect.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   vm::applyAppStyle(app);
   vm::installMetafileImport();
+  vm::installObjectFileImport();
 
   vm::TForm18 window(line.file, std::move(decoding));
   if (line.browseSteps > 0) {

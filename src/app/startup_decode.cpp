@@ -12,7 +12,8 @@ std::future<DecodeResult> startDecoding(const QString& file) {
   if (file.isEmpty()) return {};
   const std::filesystem::path path = QFile::encodeName(file).toStdString();
   const int format = FormatOfFile(path, FormatOfFileMode::Fallback);
-  if (format == ioWMF || format == ioEMF) return {};
+  // Metafiles and object files are drawn with Qt, which needs the application made first.
+  if (format == ioWMF || format == ioEMF || format == ioIEV || format == ioALL) return {};
   // The view starts with the button-face background, the PNG preset a load would take.
   const DecodeRequest request{path, TIOParams{}, DecodeMode::Auto, resolvedRGB(clBtnFace)};
   return std::async(std::launch::async, [request] { return decodeFile(request); });

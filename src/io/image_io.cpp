@@ -28,6 +28,8 @@ bool isURL(const std::filesystem::path& name) {
   return s.starts_with("http://") || s.starts_with("https://") || s.starts_with("ftp://");
 }
 
+bool isObjectFile(int fileType) { return fileType == ioIEV || fileType == ioALL; }
+
 std::string describe(int fileType) {
   const auto* row = IEFileFormats().byCode(fileType);
   return row ? row->FullName : "format " + std::to_string(fileType);
@@ -65,7 +67,11 @@ bool TImageIO::loadWith(const TIEFileFormatInfo& format, TIEStream& stream, bool
   const std::optional<TRGB> preset = preview ? std::nullopt : presetFromView(format.FileType);
   if (!preview) target.RemoveAlphaChannel(false);
   TProgressRec progress = progressRecord();
-  format.ReadFunction(stream, target, fParams, progress, preview);
+  if (toAttachedView(format.FileType, preview)) {
+    AttachedView.LoadObjects(stream, format.FileType, fParams, progress);
+  } else {
+    format.ReadFunction(stream, target, fParams, progress, preview);
+  }
   if (!preview) backgroundToView(format.FileType, preset);
   const int defaultDpiX = IEGlobalSettings().DefaultDPIX, defaultDpiY = IEGlobalSettings().DefaultDPIY;
   if (fParams.DpiX() < 2) fParams.SetDpiX(defaultDpiX);
@@ -73,6 +79,15 @@ bool TImageIO::loadWith(const TIEFileFormatInfo& format, TIEStream& stream, bool
   fParams.FileType = format.FileType;
   if (fAborting && fLastError.empty()) fLastError = "cannot read the " + format.FullName + " data";
   return !fAborting;
+}
+
+// Object files go to the attached annotation view, where there is one.
+bool TImageIO::toAttachedView(int fileType, bool preview) const {
+  return !preview && isObjectFile(fileType) && AttachedView.LoadObjects;
+}
+
+bool TImageIO::readable(const TIEFileFormatInfo& format) const {
+  return format.ReadFunction || toAttachedView(format.FileType, false);
 }
 
 // The view's colour, which a PNG's background is preset with.
@@ -100,7 +115,7 @@ void TImageIO::backgroundToView(int fileType, std::optional<TRGB> preset) {
 
 bool TImageIO::loadFileWith(const std::filesystem::path& FileName, int FileFormat) {
   const TIEFileFormatInfo* format = IEFileFormats().byCode(FileFormat);
-  if (!format || !format->ReadFunction) return fail("no reader for " + describe(FileFormat));
+  if (!format || !readable(*format)) return fail("no reader for " + describe(FileFormat));
   fAborting = true;
   TIEFileStream stream(FileName, TIEFileStream::Mode::Read);  // raises with Aborting still set
   const bool ok = loadWith(*format, stream, false, *fBitmap);
@@ -169,7 +184,7 @@ bool TImageIO::LoadFromStream(TIEStream& Stream, int FileFormat) {
   FinishGuard guard([this] { finish(); });
   if (FileFormat == ioUnknown) FileFormat = detectFormat(Stream);
   const TIEFileFormatInfo* format = IEFileFormats().byCode(FileFormat);
-  if (!format || !format->ReadFunction)
+  if (!format || !readable(*format))
     return fail(FileFormat == ioUnknown ? "unknown file format" : "no reader for " + describe(FileFormat));
   const bool ok = loadWith(*format, Stream, false, *fBitmap);
   fParams.FileName.clear();
@@ -245,9 +260,29 @@ bool TImageIO::saveWith(const TIEFileFormatInfo& format, TIEStream& stream, bool
   return !fAborting;
 }
 
+// Object files are written by the attached annotation view from its objects.
+bool TImageIO::saveObjects(TIEStream& stream, int fileType) {
+  if (!AttachedView.SaveObjects) return fail("no annotation view to save " + describe(fileType) + " from");
+  fAborting = false;
+  if (!AttachedView.SaveObjects(stream, fileType)) return fail("cannot write the " + describe(fileType) + " file");
+  fParams.FileType = fileType;
+  return true;
+}
+
 bool TImageIO::SaveToFile(const std::filesystem::path& FileName, int ImageFormat) {
   fLastError.clear();
   if (FileName.empty()) return fail("no file name");
+  const TIEFileFormatInfo* named = IEFileFormats().byExtension(upperExtension(FileName));
+  const int objectFile = ImageFormat > 0 ? ImageFormat : named ? named->FileType : ioUnknown;
+  if (isObjectFile(objectFile)) {
+    FinishGuard guard([this] { finish(); });
+    fAborting = true;
+    SafeFileWriter writer(FileName);  // raises "Cannot create file" with Aborting set
+    if (!saveObjects(writer.Stream(), objectFile)) return false;
+    if (!writer.Commit()) return fail("cannot write \"" + FileName.string() + "\"");
+    fParams.FileName = FileName;
+    return true;
+  }
   if (!fBitmap || fBitmap->IsEmpty()) return fail("no image to save");
   const TIEFileFormatInfo* format = ImageFormat > 0 ? IEFileFormats().byCode(ImageFormat) : writerForName(FileName);
   if (!format || !format->WriteFunction) {
@@ -268,6 +303,12 @@ bool TImageIO::SaveToFile(const std::filesystem::path& FileName, int ImageFormat
 
 bool TImageIO::SaveToStream(TIEStream& Stream, int FileType) {
   fLastError.clear();
+  if (isObjectFile(FileType)) {
+    FinishGuard guard([this] { finish(); });
+    if (!saveObjects(Stream, FileType)) return false;
+    fParams.FileName.clear();
+    return true;
+  }
   if (!fBitmap || fBitmap->IsEmpty()) return fail("no image to save");
   const TIEFileFormatInfo* format = IEFileFormats().byCode(FileType);
   if (!format || !format->WriteFunction) return fail("no writer for " + describe(FileType));

@@ -43,9 +43,15 @@ class TImageIO {
   // The view the engine belongs to, where it has one. A PNG load presets the file's background
   // (PNG_Background) with the view's background colour and gives the view the background a
   // file names; a GIF load gives the view its transparent or background colour.
+  // An annotation view (LoadObjects and SaveObjects set) reads vector-object and
+  // layers-and-objects files (ioIEV, ioALL) onto itself, as a reader would (failing through
+  // Progress), and writes them from its objects; without one, loading them takes the
+  // registry's reader and saving them fails.
   struct TIEAttachedView {
     std::function<TColor()> Background;
     std::function<void(TColor)> SetBackground;
+    std::function<void(TIEStream& Stream, int FileType, TIOParams& Params, TProgressRec& Progress)> LoadObjects;
+    std::function<bool(TIEStream& Stream, int FileType)> SaveObjects;
   } AttachedView;
 
   // Loading ---------------------------------------------------------------------------------
@@ -138,6 +144,9 @@ class TImageIO {
   void backgroundToView(int fileType, std::optional<TRGB> preset);
   bool loadFileWith(const std::filesystem::path& FileName, int FileFormat);
   bool saveWith(const TIEFileFormatInfo& format, TIEStream& stream, bool toFile);
+  bool readable(const TIEFileFormatInfo& format) const;
+  bool toAttachedView(int fileType, bool preview) const;
+  bool saveObjects(TIEStream& stream, int fileType);
   // The pages or frames of the file just read, -1 when the read failed.
   int countOf(bool loaded) const { return loaded ? fParams.ImageCount() : -1; }
   TProgressRec progressRecord();

@@ -16,6 +16,7 @@
 
 #include <QTimer>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@ class QPainter;
 
 namespace vm {
 
+struct IevBlock;
 struct ObjectMapping;
 struct ObjectPaintOptions;
 
@@ -200,6 +202,33 @@ class TImageVect : public TImageView {
   TIEDrawObjectEvent OnBeforeDrawObject;
   TIEDrawObjectEvent OnAfterDrawObject;
 
+  // Pictures and object files (image_vect_files.cpp) ------------------------------------------
+  // Picture objects and memos with MemoHasBitmap name a slot of the view's picture list by
+  // BitmapIdx; a slot lives while an object (or the template) holds it.
+  void SetObjBitmap(int hobj, const TIEBitmap& bitmap);
+  // The object's picture, null when it has none.
+  const TIEBitmap* ObjBitmap(int hobj) const;
+  double ScaleFactor() const { return fScaleFactor; }
+  void SetScaleFactor(double v) { fScaleFactor = v; }
+  // Writes one objects block: hobj -3 all objects in drawing order, else that object. False
+  // when a write failed.
+  bool SaveToStreamIEV(TIEStream& Stream, int hobj = kAllObjects);
+  // Reads one objects block and adds its objects above the current ones (AppendObjects) or in
+  // their place. A block that is not one, of an unknown version, or damaged anywhere changes
+  // nothing and gives false.
+  bool LoadFromStreamIEV(TIEStream& Stream, bool AppendObjects = false);
+  // The same on a file, which a save replaces only once complete (raises "Cannot create file"
+  // and "Cannot open file"); a load sets IO's FileName and FileType.
+  bool SaveToFileIEV(const std::filesystem::path& FileName, int hobj = kAllObjects);
+  bool LoadFromFileIEV(const std::filesystem::path& FileName, bool AppendObjects = false);
+  // Layers and objects: the image as the one layer, then all objects. imageCompression is the
+  // layer's PNG compression level (0..9; -1 the engine's default). A load changes the image
+  // and the objects only when both read.
+  bool SaveToStreamAll(TIEStream& Stream, int imageCompression = -1);
+  bool LoadFromStreamAll(TIEStream& Stream);
+  bool SaveToFileAll(const std::filesystem::path& FileName, int imageCompression = -1);
+  bool LoadFromFileAll(const std::filesystem::path& FileName);
+
   // Layer settings, read by drawing and mouse editing ------------------------------------------
   bool ObjAntialias = true;
   bool ZoomObjectsWidth = true;  // pen widths follow the zoom
@@ -256,6 +285,10 @@ class TImageVect : public TImageView {
   void LayerPainted(int layer, QImage& buffer, const QRect& updateRect) override;
   bool LayersInsideImage() const override;
   void paintEvent(QPaintEvent* event) override;
+  // Object states (ieuObject, ieuObjectsAndLayers) besides the view's own.
+  std::vector<uint8_t> WriteUndoState(TIEUndoSource source) override;
+  void ReadUndoState(TIEUndoSource source, const std::vector<uint8_t>& data) override;
+  void AttachIO(TImageIO& io) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -306,6 +339,14 @@ class TImageVect : public TImageView {
   void mergeInto(TIEBitmap& target, const std::vector<int>& handles, bool antialias, bool adaptPixelFormat,
                  std::optional<int> layer);
   void mouseStable();
+  // image_vect_files.cpp
+  void releasePicture(int idx);
+  void dropFreeTail();
+  void clearObjects();
+  void saveObjectUndo();
+  void commitBlock(IevBlock block, bool append);
+  void loadObjectFile(TIEStream& stream, int fileType, TIOParams& params, TProgressRec& progress);
+  bool readLayer(TIEStream& stream, TIEBitmap& layer, std::string& why);
 
   std::vector<std::unique_ptr<TIEVObject>> fObjHeap;  // by handle; null: a removed slot
   std::vector<int> fObj;                               // drawing order, bottom first
@@ -319,6 +360,17 @@ class TImageVect : public TImageView {
   VectInteraction fInteraction{*this};
   int fObjDrawed = 0;
   int fObjLockPaint = 0;
+  struct PictureSlot {
+    std::shared_ptr<TIEBitmap> Bitmap;  // null: a free slot
+    int RefCount = 0;
+  };
+  std::vector<PictureSlot> fPictures;
+  double fScaleFactor = 1.0;
 };
+
+// Makes the I/O engine read vector-object and layers-and-objects files without an annotation
+// view: the objects are drawn into the image through a temporary view. Needs the program's
+// QApplication and its main thread; elsewhere such a load fails. Programs call it once.
+void installObjectFileImport();
 
 }  // namespace vm

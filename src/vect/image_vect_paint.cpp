@@ -3,7 +3,6 @@
 // through paintObject, so what the view shows is what a merge writes.
 #include <QPainter>
 #include <algorithm>
-#include <climits>
 
 #include "platform/qt_color.h"
 #include "vect/bitmap_canvas.h"
@@ -34,16 +33,7 @@ void TImageVect::SetObjGraphicRender(bool v) {
 }
 
 TRect TImageVect::ObjectsExtents() const {
-  if (fObj.empty()) return TRect{0, 0, -1, -1};
-  TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-  for (int h : fObj) {
-    const TIEVObject& o = *fObjHeap[size_t(h)];
-    r.Left = std::min({r.Left, o.x1, o.x2});
-    r.Top = std::min({r.Top, o.y1, o.y2});
-    r.Right = std::max({r.Right, o.x1, o.x2});
-    r.Bottom = std::max({r.Bottom, o.y1, o.y2});
-  }
-  return r;
+  return extentsOf(fObj, [this](int h) -> const TIEVObject& { return *fObjHeap[size_t(h)]; });
 }
 
 std::vector<int> TImageVect::handlesFor(int hobj) const {

@@ -38,6 +38,7 @@ int TImageVect::AddNewObject(TIEVObjectKind Kind, const TRect& Rect, TColor Colo
 void TImageVect::removeOne(int hobj) {
   std::erase(fSelObj, hobj);
   std::erase(fObj, hobj);
+  releasePicture(fObjHeap[size_t(hobj)]->BitmapIdx);
   fObjHeap[size_t(hobj)].reset();
   // Handles stay stable: only the last slot leaves the heap.
   if (size_t(hobj) + 1 == fObjHeap.size()) fObjHeap.pop_back();
@@ -45,6 +46,8 @@ void TImageVect::removeOne(int hobj) {
 }
 
 void TImageVect::RemoveObject(int hobj) {
+  if (hobj != kAllSelected) requireLive(hobj);
+  saveObjectUndo();
   if (hobj == kAllSelected) {
     const std::vector<int> selected = fSelObj;
     for (int h : selected) removeOne(h);
@@ -55,9 +58,8 @@ void TImageVect::RemoveObject(int hobj) {
 }
 
 void TImageVect::RemoveAllObjects() {
-  fObjHeap.clear();
-  fObj.clear();
-  fSelObj.clear();
+  saveObjectUndo();
+  clearObjects();
   vectorialChanged();
   Update();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <numbers>
@@ -162,5 +163,19 @@ TIEVObject newObjectFrom(const TIEVObject& source);
 void setKind(TIEVObject& o, TIEVObjectKind kind, const std::optional<TIELogFont>& templateFont);
 // Swaps the corners so that x1 <= x2 and y1 <= y2, unless the kind keeps its direction.
 void normaliseRect(TIEVObject& o);
+// The smallest rectangle (right and bottom inclusive) holding every object's corners;
+// {0, 0, -1, -1} for none.
+template <class Range, class Get>
+TRect extentsOf(const Range& objects, Get get) {
+  bool any = false;
+  TRect r{0, 0, -1, -1};
+  for (const auto& item : objects) {
+    const TIEVObject& o = get(item);
+    const TRect c{std::min(o.x1, o.x2), std::min(o.y1, o.y2), std::max(o.x1, o.x2), std::max(o.y1, o.y2)};
+    r = any ? TRect{std::min(r.Left, c.Left), std::min(r.Top, c.Top), std::max(r.Right, c.Right), std::max(r.Bottom, c.Bottom)} : c;
+    any = true;
+  }
+  return r;
+}
 
 }  // namespace vm

@@ -68,6 +68,7 @@ TImageIO& TImageView::IO() {
       Update();
       ImageChange(0);
     };
+    AttachIO(*fIO);
   }
   return *fIO;
 }
@@ -88,12 +89,9 @@ TImageProc& TImageView::Proc() {
                                bool& handled) {
       if (OnUndoRedo) OnUndoRedo(sender, isUndo, source, data, index, handled);
     };
-    // The view keeps selection states; it has no objects or layers of its own to keep.
-    fProc->OnWriteUndoState = [this](TIEUndoSource source) {
-      return source == ieuSelection ? writeSelectionState(fVSel) : std::vector<uint8_t>{};
-    };
+    fProc->OnWriteUndoState = [this](TIEUndoSource source) { return WriteUndoState(source); };
     fProc->OnReadUndoState = [this](TIEUndoSource source, const std::vector<uint8_t>& data) {
-      if (source == ieuSelection) restoreSelection(data);
+      ReadUndoState(source, data);
     };
     // An edit or a restore replaced the pixels (1): new size, scroll clamping, mask resized.
     // An undo or redo moved its states (2).
@@ -106,6 +104,15 @@ TImageProc& TImageView::Proc() {
     };
   }
   return *fProc;
+}
+
+// The view has no objects or layers of its own to keep.
+std::vector<uint8_t> TImageView::WriteUndoState(TIEUndoSource source) {
+  return source == ieuSelection ? writeSelectionState(fVSel) : std::vector<uint8_t>{};
+}
+
+void TImageView::ReadUndoState(TIEUndoSource source, const std::vector<uint8_t>& data) {
+  if (source == ieuSelection) restoreSelection(data);
 }
 
 void TImageView::SetOnProgress(TIEProgressEvent v) {

@@ -232,6 +232,12 @@ class TImageView : public TIEView {
   void leaveEvent(QEvent* event) override;
   bool event(QEvent* event) override;
   void FrameChanged() override;
+  // The undo history's states other than images. The view keeps its selection (ieuSelection);
+  // a subclass with more to keep adds its own sources.
+  virtual std::vector<uint8_t> WriteUndoState(TIEUndoSource source);
+  virtual void ReadUndoState(TIEUndoSource source, const std::vector<uint8_t>& data);
+  // Called once, when IO() makes the engine: a subclass tells the engine what it handles.
+  virtual void AttachIO(TImageIO& io) {}
   // A subclass drawing over the image in LayerPainted sets this: it gets the back buffer in
   // client row order (scrolls then move pixels instead of rotating the rows).
   bool fDrawsOverImage = false;
