@@ -16,6 +16,7 @@
 #include <malloc.h>
 
 #include "app/file_list_box.h"
+#include "app/save_as.h"
 #include "app/image_info.h"
 #include "app/open_filters.h"
 #include "app/preloader.h"
@@ -66,6 +67,7 @@ TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decod
   wireView();
   wireCommands();
   ExecuteOpenDialog = [this] { return QFileDialog::getOpenFileName(this, QString(), QString(), openDialogFilters()); };
+  ExecuteSaveDialog = [this] { return runSaveDialog(this); };
   ShowError = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
 
   resize(987, 715);
@@ -161,6 +163,7 @@ void TForm18::wireCommands() {
     connect(b, &QAbstractButton::clicked, this, guarded(this, command));
   };
   on(AdvBadgeGlowButton1, &TForm18::AdvBadgeGlowButton1Click);
+  on(AdvBadgeGlowButton2, &TForm18::AdvBadgeGlowButton2Click);
   on(AdvGlowButton22, &TForm18::AdvGlowButton22Click);
   on(AdvGlowButton7, &TForm18::AdvGlowButton7Click);
   on(AdvGlowButton8, &TForm18::AdvGlowButton8Click);
@@ -179,6 +182,7 @@ void TForm18::wireCommands() {
     connect(new QShortcut(sequence, this), &QShortcut::activated, this, guarded(this, command));
   };
   key(QKeySequence::Open, &TForm18::AdvBadgeGlowButton1Click);
+  key(QKeySequence::SaveAs, &TForm18::AdvBadgeGlowButton2Click);
   key(QKeySequence(Qt::Key_F11), &TForm18::AdvGlowButton24Click);
   key(QKeySequence(Qt::ALT | Qt::Key_Return), &TForm18::AdvGlowButton22Click);
 }

@@ -96,6 +96,7 @@ class TForm18 : public FramelessWindow {
 
   // --- commands ---
   void AdvBadgeGlowButton1Click();  // open
+  void AdvBadgeGlowButton2Click();  // save as, the annotations merged
   void AdvGlowButton22Click();      // properties
   void AdvGlowButton7Click();       // next image
   void AdvGlowButton8Click();       // previous image
@@ -127,8 +128,9 @@ class TForm18 : public FramelessWindow {
 
   // Tells of every image a command put in the view (its path).
   std::function<void(const QString& path)> OnImageShown;
-  // The open dialog; returns the chosen path, empty when cancelled.
+  // The open and save dialogs; they return the chosen path, empty when cancelled.
   std::function<QString()> ExecuteOpenDialog;
+  std::function<QString()> ExecuteSaveDialog;
 
   // Slideshow pacing, 2000 ms per picture; tests shorten it.
   void setSlideshowDelay(int ms);

@@ -207,6 +207,36 @@ TEST_F(FolderTest, TheDeleteKeyRemovesTheSelectedAnnotationsAndLeavesTheImage) {
   EXPECT_TRUE(w.errors.isEmpty());
 }
 
+TEST_F(FolderTest, SaveAsWritesTheAnnotatedImageAndLeavesTheViewAsItWas) {
+  Window w(path("a.png"));
+  w.watch();
+  TImageVect& view = *w.form.ImageVect1;
+  const TIEBitmap before(view.Bitmap());
+  const int box = view.AddNewObject(iekBOX, TRect{10, 10, 40, 30}, 0xFF0000);  // blue
+  view.SetObjBrushStyle(box, bsSolid);
+  view.SetObjBrushColor(box, 0xFF0000);
+  ScratchDir out;
+  QString chosen = q(out / "saved.bmp");
+  w.form.ExecuteSaveDialog = [&] { return chosen; };
+  QTest::mouseClick(w.form.AdvBadgeGlowButton2, Qt::LeftButton);
+  EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+  const auto rgb = test::run({"/usr/bin/convert", q(out / "saved.bmp").toStdString(), "-format", "%[pixel:p{20,20}] %[pixel:p{100,70}]", "info:"});
+  EXPECT_EQ(rgb.output, "srgb(0,0,255) srgb(255,16,0)");
+  EXPECT_TRUE(test::samePixels(before, view.Bitmap()));
+  EXPECT_EQ(view.ObjectsCount(), 1);
+  EXPECT_EQ(QFileInfo(w.form.CurrentFile).fileName(), "a.png") << "the shown file stays the current one";
+
+  chosen = q(out / "saved.wmf");
+  QTest::mouseClick(w.form.AdvBadgeGlowButton2, Qt::LeftButton);
+  ASSERT_EQ(w.errors.size(), 1) << "a format without a writer is named";
+  EXPECT_TRUE(w.errors[0].contains("saved.wmf"));
+  EXPECT_FALSE(fs::exists(out / "saved.wmf"));
+
+  chosen.clear();  // cancelled
+  QTest::mouseClick(w.form.AdvBadgeGlowButton2, Qt::LeftButton);
+  EXPECT_EQ(w.errors.size(), 1);
+}
+
 TEST_F(FolderTest, OneFileFolderShowsThatFileOnEveryStep) {
   ScratchDir single;
   Window w(aloneIn(single));
