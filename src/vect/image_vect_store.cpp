@@ -36,6 +36,7 @@ int TImageVect::AddNewObject(TIEVObjectKind Kind, const TRect& Rect, TColor Colo
 }
 
 void TImageVect::removeOne(int hobj) {
+  if (hobj == fTextEditing) endTextEditing();
   std::erase(fSelObj, hobj);
   std::erase(fObj, hobj);
   fObjHeap[size_t(hobj)].reset();
@@ -55,6 +56,7 @@ void TImageVect::RemoveObject(int hobj) {
 }
 
 void TImageVect::RemoveAllObjects() {
+  endTextEditing();
   fObjHeap.clear();
   fObj.clear();
   fSelObj.clear();

@@ -43,6 +43,12 @@ inline constexpr int kMemoShortCutCount = iesBACKCOLORSELECT + 1;
 // The key combinations of the editor's short cuts, for every memo editor of the program.
 extern std::array<QKeyCombination, kMemoShortCutCount> MemoShortCuts;
 
+// The format at the editing cursor as the program's font and alignment controls see it.
+struct TIEMemoEditCharInfo {
+  TIEFont Font;
+  TIEAlignment Align = iejLeft;
+};
+
 class MemoEditor {
  public:
   // Starts editing memo: formatting made usable, cursor and selection at 0, the current format
