@@ -337,6 +337,7 @@ class TImageVect : public TImageView {
   bool startTextEditing(int hobj);
   // Ends editing: the memo keeps the text, OnVectorialChanged is raised. False when none.
   bool endTextEditing();
+  void createTextControl();
   void placeTextEditor();
 
   std::vector<std::unique_ptr<TIEVObject>> fObjHeap;  // by handle; null: a removed slot
@@ -352,7 +353,8 @@ class TImageVect : public TImageView {
   int fObjDrawed = 0;
   int fObjLockPaint = 0;
   int fTextEditing = -1;
-  TIETextControl* fTextControl = nullptr;  // a child widget, hidden while not editing
+  TIETextControl* fTextControl = nullptr;  // a child widget, hidden while not editing; its
+                                           // dialogs may be replaced
 };
 
 }  // namespace vm

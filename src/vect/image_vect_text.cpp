@@ -7,6 +7,17 @@
 
 namespace vm {
 
+void TImageVect::createTextControl() {
+  fTextControl = new TIETextControl(this);
+  fTextControl->onEscape = [this] { endTextEditing(); };
+  fTextControl->onKeyDown = [this](int& key, Qt::KeyboardModifiers mods) {
+    if (OnTextKeyDown) OnTextKeyDown(this, key, mods);
+  };
+  fTextControl->onCursorMoved = [this] {
+    if (OnTextEditCursorMoved) OnTextEditCursorMoved(this);
+  };
+}
+
 void TImageVect::placeTextEditor() {
   fTextControl->place(objectScreenRect(fTextEditing).translated(clientOrigin()), ZoomX() / 100.0, ZoomY() / 100.0);
 }
@@ -17,16 +28,6 @@ bool TImageVect::startTextEditing(int hobj) {
   if (h < 0) return false;
   TIEVObject& o = object(h);
   if (o.Kind != iekMEMO || !o.TextEditable) return false;
-  if (!fTextControl) {
-    fTextControl = new TIETextControl(this);
-    fTextControl->onEscape = [this] { endTextEditing(); };
-    fTextControl->onKeyDown = [this](int& key, Qt::KeyboardModifiers mods) {
-      if (OnTextKeyDown) OnTextKeyDown(this, key, mods);
-    };
-    fTextControl->onCursorMoved = [this] {
-      if (OnTextEditCursorMoved) OnTextEditCursorMoved(this);
-    };
-  }
   fTextEditing = h;
   fTextControl->begin(o, objectScreenRect(h).translated(clientOrigin()), ZoomX() / 100.0, ZoomY() / 100.0,
                       MaxTextLength);
@@ -39,10 +40,9 @@ bool TImageVect::startTextEditing(int hobj) {
 bool TImageVect::endTextEditing() {
   if (fTextEditing < 0) return false;
   fTextEditing = -1;  // first: the handlers below may start or end editing again
-  const bool hadFocus = fTextControl->hasFocus();
   fTextControl->end();
   if (OnDeactivateTextEdit) OnDeactivateTextEdit(this);
-  if (hadFocus || !hasFocus()) setFocus();
+  setFocus();
   vectorialChanged();
   Update();
   return true;

@@ -66,10 +66,11 @@ void TIETextControl::end() {
 }
 
 void TIETextControl::place(const QRect& rect, double zx, double zy) {
-  fZx = zx;
-  fZy = zy;
   QRect r = rect;
   if (fEditor) r.setHeight(std::max(rect.height(), int(std::ceil(fEditor->height() * zy))));
+  if (r == geometry() && zx == fZx && zy == fZy) return;
+  fZx = zx;
+  fZy = zy;
   setGeometry(r);
   update();
 }
@@ -123,10 +124,11 @@ bool TIETextControl::event(QEvent* event) {
 
 void TIETextControl::keyPressEvent(QKeyEvent* event) {
   if (!fEditor) return;
-  int key = event->key();
+  const int pressed = event->key();  // 0 for some characters typed through a layout
+  int key = pressed;
   const Qt::KeyboardModifiers mods = event->modifiers();
   if (onKeyDown) onKeyDown(key, mods);
-  if (key == 0 || !fEditor) return;  // consumed, or editing ended by the handler
+  if ((pressed != 0 && key == 0) || !fEditor) return;  // consumed, or editing ended by the handler
   if (key == Qt::Key_Escape) {
     if (onEscape) onEscape();
     return;

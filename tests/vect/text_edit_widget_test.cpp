@@ -58,6 +58,15 @@ class TextEditWidgetTest : public VectTest {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
   }
+  // One key event per character, as a keyboard layout sends them: the CJK characters with
+  // their text but no key code.
+  void typeKeys(const QString& s) {
+    for (QChar c : s) {
+      const int key = c.unicode() < 128 ? int(c.toUpper().unicode()) : 0;
+      QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(view.TextEditor(), &e);
+    }
+  }
   // What the platform's input method asks the editor.
   QVariant imQuery(Qt::InputMethodQuery query) {
     QInputMethodQueryEvent e(query);
@@ -98,6 +107,36 @@ TEST_F(TextEditWidgetTest, ADoubleClickedMemoIsEditedAloneAndTakesInputMethodAnd
   EXPECT_EQ(view.ObjText(memo), QStringLiteral("测试 text"));
   EXPECT_GT(imQuery(Qt::ImCursorRectangle).toRect().x(), caretBefore.x());
   EXPECT_EQ(imQuery(Qt::ImCursorPosition).toInt(), 7);
+}
+
+TEST_F(TextEditWidgetTest, TextArrivesWholeFromACommitOrCharacterByCharacterFromKeys) {
+  for (bool byKeys : {false, true}) {
+    view.SetObjText(memo, QString());
+    doubleClick(at(60, 50));
+    ASSERT_TRUE(view.IsEditMode());
+    if (byKeys)
+      typeKeys(QStringLiteral("测试 text"));
+    else
+      commit(QStringLiteral("测试 text"));
+    EXPECT_EQ(view.ObjText(memo), QStringLiteral("测试 text")) << byKeys;
+    view.CancelInteracts();
+  }
+}
+
+TEST_F(TextEditWidgetTest, TheImageShowsThroughAMemoWithoutASolidBackground) {
+  view.IEBitmap()->Fill(0x0000FF);  // red
+  view.Update();
+  for (TBrushStyle style : {bsClear, bsSolid}) {
+    view.SetObjBrushStyle(memo, style);
+    view.SetObjBrushColor(memo, 0xFFFFFF);
+    view.SetObjMemoBorderStyle(memo, psClear);
+    view.AddSelObject(memo);
+    keyTo(&view, Qt::Key_F2);
+    ASSERT_TRUE(view.IsEditMode());
+    const QImage shot = view.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(at(140, 70))), style == bsClear ? QColor(Qt::red) : QColor(Qt::white)) << int(style);
+    view.CancelInteracts();
+  }
 }
 
 TEST_F(TextEditWidgetTest, ADoubleClickOutsideAMemosTextStartsNoEditing) {
