@@ -110,6 +110,26 @@ TEST_F(MemoEditorTest, CopyAndPasteKeepEveryCharactersFormat) {
   EXPECT_EQ(other.cursor(), 5);
 }
 
+TEST_F(MemoEditorTest, CutCopyAndPasteKeysGoThroughTheClipboard) {
+  edit(QStringLiteral("ab"));
+  editor->select(0, 1);
+  key(Qt::Key_B, Qt::ControlModifier);
+  key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(memo.Text, QStringLiteral("b"));
+  editor->moveTo(1, false);
+  key(Qt::Key_V, Qt::ControlModifier);
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(memo.Text, QStringLiteral("baa"));
+  EXPECT_TRUE(formatOf(1).style.contains(fsBold));
+  EXPECT_TRUE(formatOf(2).style.contains(fsBold));
+  EXPECT_FALSE(formatOf(0).style.contains(fsBold));
+  editor->select(0, 1);
+  key(Qt::Key_C, Qt::ControlModifier);
+  editor->moveTo(0, false);
+  key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(memo.Text, QStringLiteral("bbaa"));
+}
+
 TEST_F(MemoEditorTest, PlainTextIsPastedWithoutCarriageReturnsInTheCurrentFormat) {
   edit(QStringLiteral("ab"));
   editor->moveTo(1, false);

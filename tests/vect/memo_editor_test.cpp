@@ -226,6 +226,18 @@ TEST_F(MemoEditorTest, StyleShortCutsFollowTheFirstSelectedCharacter) {
   EXPECT_TRUE(formatOf(3).style.contains(fsUnderline));
 }
 
+TEST_F(MemoEditorTest, ShortCutsFollowTheProgramsSetting) {
+  const std::array<QKeyCombination, kMemoShortCutCount> saved = MemoShortCuts;
+  MemoShortCuts[iesBOLD] = Qt::CTRL | Qt::SHIFT | Qt::Key_B;
+  edit(QStringLiteral("a"));
+  editor->select(0, 1);
+  EXPECT_FALSE(editor->keyDown(Qt::Key_B, kCtrl));
+  EXPECT_FALSE(formatOf(0).style.contains(fsBold));
+  EXPECT_TRUE(editor->keyDown(Qt::Key_B, kCtrl | kShift));
+  EXPECT_TRUE(formatOf(0).style.contains(fsBold));
+  MemoShortCuts = saved;
+}
+
 TEST_F(MemoEditorTest, ASurrogatePairIsNeverSplit) {
   const QString text = QString::fromUtf16(u"a\U0001F600b");  // a, high, low, b
   struct Case {

@@ -285,5 +285,35 @@ TEST_F(TextEditWidgetTest, AnAutoSizingMemoGrowsWhileTypingAndKeepsTheHeight) {
   EXPECT_EQ(view.ObjHeight(memo), grown);
 }
 
+TEST_F(TextEditWidgetTest, TheMouseInTheEditorPlacesTheCursorAndSelectsAtTheViewsZoom) {
+  view.SetZoom(200);
+  view.SetObjText(memo, QStringLiteral("abcd efgh"));
+  view.AddSelObject(memo);
+  keyTo(&view, Qt::Key_F2);
+  ASSERT_TRUE(view.IsEditMode());
+  TIETextControl* control = view.TextEditor();
+  int cursorMoves = 0;
+  view.OnTextEditCursorMoved = [&](void*) { ++cursorMoves; };
+  const std::vector<MemoCharBox>& boxes = editor().layout().chars();
+  // Widget pixels of the left part of character pos, at 200 %.
+  const auto onChar = [&](int pos) { return QPoint(2 * boxes[size_t(pos)].x + 1, 2 * boxes[size_t(pos)].top + 2); };
+  QTest::mousePress(control, Qt::LeftButton, {}, onChar(2));
+  EXPECT_EQ(editor().cursor(), 2);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(onChar(6)), control->mapToGlobal(QPointF(onChar(6))), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(control, &drag);
+  EXPECT_EQ(editor().selStart(), 2);
+  EXPECT_EQ(editor().selStop(), 6);
+  QTest::mouseRelease(control, Qt::LeftButton, {}, onChar(6));
+  QTest::mouseDClick(control, Qt::LeftButton, {}, onChar(6));
+  EXPECT_EQ(editor().selStart(), 5);
+  EXPECT_EQ(editor().selStop(), 9);
+  EXPECT_GE(cursorMoves, 3);
+  const MemoCaret caret = editor().caret();
+  EXPECT_EQ(imQuery(Qt::ImCursorRectangle).toRect().topLeft(), QPoint(2 * caret.x, 2 * caret.y));
+  EXPECT_EQ(control->geometry().topLeft(), at(20, 20));
+  EXPECT_EQ(control->width(), 2 * 131);
+}
+
 }  // namespace
 }  // namespace vm::test
