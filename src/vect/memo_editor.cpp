@@ -47,7 +47,7 @@ MemoEditor::MemoEditor(TIEVObject& memo)
 
 void MemoEditor::finish() {
   removeUnusedFormats(fMemo.TextFormat, fMemo.TextFormatRef);
-  if (fMemo.TextAutoSize) fMemo.y2 = fMemo.y1 + fLayout.height() - 1;
+  if (fMemo.TextAutoSize) fMemo.y2 = fMemo.y1 + height() - 1;
 }
 
 void MemoEditor::beep() {
@@ -62,9 +62,11 @@ MemoDialogs& MemoEditor::dialogsOrDefault() { return dialogs ? *dialogs : platfo
 // --- buffer ---------------------------------------------------------------------------------
 
 void MemoEditor::insertAt(int pos, const QString& s, const TIECharInfo& format) {
+  if (s.isEmpty()) return;
+  const int index = shareFormat(fMemo.TextFormat, format);
+  fMemo.TextFormat[size_t(index)].refcount += int(s.size());
   fMemo.Text.insert(pos, s);
-  fMemo.TextFormatRef.insert(fMemo.TextFormatRef.begin() + pos, size_t(s.size()), -1);
-  for (int i = pos; i < pos + int(s.size()); ++i) setCharFormat(fMemo.TextFormat, fMemo.TextFormatRef, i, format);
+  fMemo.TextFormatRef.insert(fMemo.TextFormatRef.begin() + pos, size_t(s.size()), index);
   changed(pos);
 }
 
@@ -80,12 +82,18 @@ void MemoEditor::removeRange(int start, int stop) {
   changed(start);
 }
 
-// Re-lays out from the first changed character; an auto-sizing memo grows to hold its text.
 void MemoEditor::changed(int from) {
   fLayout.invalidateFrom(from);
-  if (!fMemo.TextAutoSize) return;
-  const std::optional<int> fitting = fLayout.fittingHeight();
-  if (fitting && *fitting > fLayout.height()) fLayout.setSize(fLayout.width(), *fitting);
+  fHeightStale = true;
+}
+
+int MemoEditor::height() {
+  if (fHeightStale && fMemo.TextAutoSize) {
+    const std::optional<int> fitting = fLayout.fittingHeight();
+    if (fitting && *fitting > fLayout.height()) fLayout.setSize(fLayout.width(), *fitting);
+  }
+  fHeightStale = false;
+  return fLayout.height();
 }
 
 void MemoEditor::deleteSelection() {
@@ -103,19 +111,29 @@ void MemoEditor::type(const QString& s) {
     if (typeable(c)) typed.append(c);
   if (typed.isEmpty()) return;
   deleteSelection();
-  for (const QString& c : charactersOf(typed))
-    if (!insertTyped(c)) return;
+  insertTyped(typed);
 }
 
-bool MemoEditor::insertTyped(const QString& c) {
-  if (!fInsMode && fCursor < int(text().size())) removeRange(fCursor, nextChar(fCursor));
-  if (maxLength > 0 && text().size() + c.size() > maxLength) {
-    beep();
-    return false;
+bool MemoEditor::insertTyped(const QString& s) {
+  if (fInsMode) return insertRun(s);
+  for (const QString& c : charactersOf(s)) {
+    if (fCursor < int(text().size())) removeRange(fCursor, nextChar(fCursor));
+    if (!insertRun(c)) return false;
   }
-  insertAt(fCursor, c, fCurrent);
-  fCursor = fAnchor = fCursor + int(c.size());
   return true;
+}
+
+bool MemoEditor::insertRun(const QString& s) {
+  QString run = s;
+  const bool cut = maxLength > 0 && text().size() + run.size() > maxLength;
+  if (cut) {
+    run.truncate(std::max<qsizetype>(0, maxLength - text().size()));
+    if (!run.isEmpty() && run.back().isHighSurrogate()) run.chop(1);  // never half a pair
+  }
+  insertAt(fCursor, run, fCurrent);
+  fCursor = fAnchor = fCursor + int(run.size());
+  if (cut) beep();
+  return !cut;
 }
 
 // --- cursor ---------------------------------------------------------------------------------
@@ -273,18 +291,21 @@ void MemoEditor::paste(const QMimeData& data) {
     const std::optional<MemoChars> chars = decodeMemoChars(data.data(formatted));
     if (!chars) return;
     deleteSelection();
-    int k = 0;
-    for (const QString& c : charactersOf(chars->text)) {
-      fCurrent = chars->formats[size_t(k)];
-      k += int(c.size());
-      if (!insertTyped(c)) return;
+    // Runs of characters formatted alike go in together, each in its record.
+    const QString& t = chars->text;
+    for (qsizetype start = 0, end = 0; start < t.size(); start = end) {
+      end = start + 1;
+      while (end < t.size() && (sameFormat(chars->formats[size_t(end)], chars->formats[size_t(start)]) ||
+                                (t[end].isLowSurrogate() && t[end - 1].isHighSurrogate())))
+        ++end;
+      fCurrent = chars->formats[size_t(start)];
+      if (!insertTyped(t.mid(start, end - start))) return;
     }
     return;
   }
   if (!data.hasText()) return;
   deleteSelection();
-  for (const QString& c : charactersOf(fromClipboardText(data.text())))
-    if (!insertTyped(c)) return;
+  insertTyped(fromClipboardText(data.text()));
 }
 
 void MemoEditor::copyToClipboard() const {

@@ -74,7 +74,7 @@ class MemoEditor {
   const TIEVObject& memo() const { return fMemo; }
   MemoLayout& layout() { return fLayout; }
   // The memo's height in bitmap pixels, grown to hold the text when it auto-sizes.
-  int height() const { return fLayout.height(); }
+  int height();
 
   // Editing ----------------------------------------------------------------------------------
   // Types text: characters below 32 and 127 are ignored, the selection replaced, in overwrite
@@ -115,10 +115,13 @@ class MemoEditor {
 
  private:
   void insertAt(int pos, const QString& s, const TIECharInfo& format);
-  // One character (a surrogate pair whole) at the cursor in the current format, as typed:
-  // replacing in overwrite mode, refused with a beep past maxLength.
-  bool insertTyped(const QString& c);
+  // Characters at the cursor in the current format, as typed: in overwrite mode each replaces
+  // the character at the cursor; what goes past maxLength is dropped with a beep (false).
+  bool insertTyped(const QString& s);
+  // The same, always inserting.
+  bool insertRun(const QString& s);
   void removeRange(int start, int stop);
+  // Re-lays out from the first changed character; an auto-sizing memo grows on next asking.
   void changed(int from);
   void trackFormat();
   void beep();
@@ -143,6 +146,7 @@ class MemoEditor {
   int fCursor = 0;
   int fAnchor = 0;  // the selection's other end
   bool fInsMode = true;
+  bool fHeightStale = false;  // an auto-sizing memo may have to grow
   TIECharInfo fCurrent;
 };
 

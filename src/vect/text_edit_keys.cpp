@@ -52,14 +52,9 @@ bool MemoEditor::editKey(int key, Qt::KeyboardModifiers mods) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    {
       deleteSelection();
-      const bool insMode = fInsMode;
-      fInsMode = true;  // a new paragraph never replaces a character
-      insertTyped(QString(QChar(10)));
-      fInsMode = insMode;
+      insertRun(QString(QChar(10)));  // a new paragraph never replaces a character
       return true;
-    }
     case Qt::Key_Insert:
       fInsMode = !fInsMode;
       return true;

@@ -186,6 +186,12 @@ TEST_F(MemoEditorTest, TypingPastTheMaximumLengthBeepsAndIsIgnored) {
   editor->type(QStringLiteral("X"));
   EXPECT_EQ(memo.Text, QStringLiteral("Xbc"));
   EXPECT_EQ(beeps, 3);
+  key(Qt::Key_Insert);
+  editor->maxLength = 4;  // room for one unit: not for half a pair
+  editor->moveTo(3, false);
+  editor->type(QString::fromUtf16(u"\U0001F600"));
+  EXPECT_EQ(memo.Text, QStringLiteral("Xbc"));
+  EXPECT_EQ(beeps, 4);
 }
 
 TEST_F(MemoEditorTest, ShiftF1AndF2StepTheHeightTowardsZeroButNeverToIt) {
