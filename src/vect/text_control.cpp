@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <cmath>
 
+#include "platform/qt_color.h"
 #include "vect/memo_painter.h"
+#include "vect/text_format.h"
 
 namespace vm {
 
@@ -60,6 +62,7 @@ void TIETextControl::begin(TIEVObject& memo, const QRect& rect, double zx, doubl
 
 void TIETextControl::end() {
   if (!fEditor) return;
+  fPreedit.clear();
   fEditor->finish();
   fEditor.reset();
   hide();
@@ -108,6 +111,7 @@ void TIETextControl::paintEvent(QPaintEvent*) {
   MemoLayout& layout = fEditor->layout();
   const QRect target(0, 0, width(), int(std::ceil(layout.height() * fZy)));
   paintMemo(painter, layout, target, fZx, fZy, options);
+  if (!fPreedit.isEmpty()) paintPreedit(painter);
   // The caret inverts what is under it, so it shows on any background.
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   painter.fillRect(caretRect(), Qt::white);
@@ -139,11 +143,28 @@ void TIETextControl::keyPressEvent(QKeyEvent* event) {
 }
 
 void TIETextControl::inputMethodEvent(QInputMethodEvent* event) {
-  if (fEditor && !event->commitString().isEmpty()) {
+  event->accept();
+  if (!fEditor) return;
+  fPreedit = event->preeditString();
+  if (!event->commitString().isEmpty()) {
     fEditor->type(event->commitString());
     cursorMoved();
   }
-  event->accept();
+  update();
+}
+
+// The text an input method is composing, underlined at the caret until it is committed.
+void TIETextControl::paintPreedit(QPainter& painter) {
+  const TIECharInfo& f = fEditor->currentFormat();
+  QFont font = qFontOf(f.name, scaledLogicalHeight(f.height, fZy), f.style);
+  font.setUnderline(true);
+  const QFontMetrics fm(font);
+  const QRect caret = caretRect();
+  const QRect box(caret.left(), caret.bottom() - fm.height() + 1, fm.horizontalAdvance(fPreedit), fm.height());
+  painter.fillRect(box, Qt::white);
+  painter.setFont(font);
+  painter.setPen(qColorOf(f.color == clNone ? 0 : f.color));
+  painter.drawText(box.left(), box.top() + fm.ascent(), fPreedit);
 }
 
 QVariant TIETextControl::inputMethodQuery(Qt::InputMethodQuery query) const {

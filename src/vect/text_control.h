@@ -1,9 +1,11 @@
 // TIETextControl: the in-place memo editor, a child of the view laid over the memo's screen
 // rectangle. It draws the memo at the view's zoom with the selection and a caret; where the
 // memo has no solid background the view under it shows through. Keys, the mouse and input
-// methods go to a MemoEditor, which holds all the editing logic.
+// methods go to a MemoEditor, which holds all the editing logic; text an input method is still
+// composing shows underlined at the caret.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -54,12 +56,14 @@ class TIETextControl : public QWidget {
  private:
   QPoint toMemo(QPointF p) const;
   QRect caretRect() const;
+  void paintPreedit(QPainter& painter);
   // After an edit or a cursor move: the height follows an auto-sizing memo, then a repaint.
   void changed();
   void cursorMoved();
 
   std::unique_ptr<MemoEditor> fEditor;
   double fZx = 1, fZy = 1;
+  QString fPreedit;  // what an input method is composing, not yet text
 };
 
 }  // namespace vm

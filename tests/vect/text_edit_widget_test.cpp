@@ -123,6 +123,28 @@ TEST_F(TextEditWidgetTest, TextArrivesWholeFromACommitOrCharacterByCharacterFrom
   }
 }
 
+TEST_F(TextEditWidgetTest, ComposedTextShowsButOnlyTheCommitBecomesText) {
+  view.SetObjBrushStyle(memo, bsSolid);
+  view.SetObjBrushColor(memo, 0xFFFFFF);
+  doubleClick(at(60, 50));
+  ASSERT_TRUE(view.IsEditMode());
+  const auto darkPixels = [&] {
+    const QImage shot = view.TextEditor()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 10; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
+    return dark;
+  };
+  const int idle = darkPixels();
+  QInputMethodEvent composing(QStringLiteral("ce"), {});
+  QApplication::sendEvent(view.TextEditor(), &composing);
+  EXPECT_TRUE(view.ObjText(memo).isEmpty());
+  EXPECT_GT(darkPixels(), idle) << "the composed text is drawn";
+  commit(QStringLiteral("测"));
+  EXPECT_EQ(view.ObjText(memo), QStringLiteral("测"));
+  EXPECT_EQ(imQuery(Qt::ImCursorPosition).toInt(), 1);
+}
+
 TEST_F(TextEditWidgetTest, TheImageShowsThroughAMemoWithoutASolidBackground) {
   view.IEBitmap()->Fill(0x0000FF);  // red
   view.Update();
