@@ -3,6 +3,7 @@
 // removing the memo end it; typed text arrives from input-method commits and key events.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QMouseEvent>
@@ -159,6 +160,33 @@ TEST_F(TextEditWidgetTest, TheImageShowsThroughAMemoWithoutASolidBackground) {
     EXPECT_EQ(QColor(shot.pixel(at(140, 70))), style == bsClear ? QColor(Qt::red) : QColor(Qt::white)) << int(style);
     view.CancelInteracts();
   }
+}
+
+TEST_F(TextEditWidgetTest, WhileEditingTheEditorTakesTheFocusAndTheWindowsShortCutKeys) {
+  int triggered = 0;
+  QAction bold(&view), remove(&view);
+  bold.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  remove.setShortcut(QKeySequence(Qt::Key_Delete));
+  for (QAction* a : {&bold, &remove}) {
+    view.addAction(a);
+    QObject::connect(a, &QAction::triggered, [&] { ++triggered; });
+  }
+  view.SetObjText(memo, QStringLiteral("ab"));
+  doubleClick(at(60, 50));
+  ASSERT_TRUE(view.IsEditMode());
+  TIETextControl* control = view.TextEditor();
+  view.setFocus();
+  EXPECT_EQ(view.window()->focusWidget(), control) << "the view passes its focus on";
+  QTest::keyClick(control, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(control, Qt::Key_B, Qt::ControlModifier);
+  const TIEVObject& o = view.Obj(memo);
+  EXPECT_TRUE(o.TextFormat[size_t(o.TextFormatRef[0])].style.contains(fsBold));
+  QTest::keyClick(control, Qt::Key_Delete);
+  EXPECT_EQ(triggered, 0);
+  EXPECT_EQ(view.ObjText(memo), QStringLiteral("b"));
+  view.CancelInteracts();
+  QTest::keyClick(&view, Qt::Key_Delete);
+  EXPECT_EQ(triggered, 1) << "outside editing the window's keys work";
 }
 
 TEST_F(TextEditWidgetTest, ADoubleClickOutsideAMemosTextStartsNoEditing) {
