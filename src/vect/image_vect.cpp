@@ -26,6 +26,7 @@ TImageVect::TImageVect(QWidget* parent) : TImageView(parent) {
   fDrawsOverImage = true;
   fMouseStableTimer.setSingleShot(true);
   connect(&fMouseStableTimer, &QTimer::timeout, this, [this] { mouseStable(); });
+  createTextControl();
 }
 
 TImageVect::~TImageVect() = default;

@@ -11,7 +11,8 @@
 //
 // Split by concern: image_vect.cpp (handles, properties), image_vect_store.cpp (adding,
 // removing, drawing order), image_vect_selection.cpp (selection and groups),
-// image_vect_paint.cpp (drawing over the view, grips, merging into a bitmap).
+// image_vect_paint.cpp (drawing over the view, grips, merging into a bitmap),
+// image_vect_text.cpp (editing a memo in place).
 #pragma once
 
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "vect/memo_editor.h"
 #include "vect/vect_interaction.h"
 #include "vect/vobject.h"
 #include "view/image_view.h"
@@ -33,6 +35,7 @@ namespace vm {
 struct IevBlock;
 struct ObjectMapping;
 struct ObjectPaintOptions;
+class TIETextControl;
 
 // Raised before and after an object is drawn. destination is the bitmap drawn into (null on
 // the view), destCanvas the painter, destRect the target pixels of the object's rectangle;
@@ -42,6 +45,9 @@ using TIEVObjectEvent = std::function<void(void* Sender, int hobj)>;
 // Raised for each selected object before a drag moves or resizes it; the handler may change
 // the offsets (bitmap pixels) that are then applied.
 using TIEVMoveResizeEvent = std::function<void(void* Sender, int hobj, TIEVGripping Grip, int& OffsetX, int& OffsetY)>;
+
+// Raised when editing of hobj's text starts, with the editor.
+using TIETextEditEvent = std::function<void(void* Sender, int hobj, TIETextControl* editor)>;
 
 using TIEDrawObjectEvent = std::function<void(void* Sender, int hobj, TIEBitmap* destination, QPainter* destCanvas,
                                               const QRect& destRect, bool drawingAlpha, bool& handled)>;
@@ -275,6 +281,25 @@ class TImageVect : public TImageView {
   TIEVObjectEvent OnObjectDblClick;
   TIEVMoveResizeEvent OnObjectMoveResize;
 
+  // Text editing (image_vect_text.cpp) ---------------------------------------------------------
+  // A memo is edited in place by the double click, F2, or right after it was placed (with
+  // ObjEditOnNewText); a button press on the view, Esc, CancelInteracts or removing the memo
+  // ends the editing.
+  bool IsEditMode() const { return fTextEditing >= 0; }
+  // The handle being edited, -1 when none.
+  int TextEditing() const { return fTextEditing; }
+  TIETextControl* TextEditor() const { return fTextControl; }
+  // The format at the editing cursor; outside editing a default font and left alignment.
+  std::unique_ptr<TIEMemoEditCharInfo> MemoEditingGetCharInfo() const;
+  // While editing: the font to the selected characters and the current format, the alignment
+  // (when it differs) to the paragraph at the cursor; the editor gets the focus.
+  void MemoEditingSetCharInfo(const TIEMemoEditCharInfo& info);
+  TNotifyEvent OnActivateTextEdit;
+  TNotifyEvent OnDeactivateTextEdit;
+  TIETextEditEvent OnTextEdit;
+  TIEKeyEvent OnTextKeyDown;  // every key pressed in the editor; Esc then ends the editing
+  TNotifyEvent OnTextEditCursorMoved;
+
   // Handle values with a meaning of their own.
   static constexpr int kTemplate = -1;
   static constexpr int kLastAdded = -2;
@@ -293,6 +318,8 @@ class TImageVect : public TImageView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   friend class VectInteraction;
@@ -347,6 +374,12 @@ class TImageVect : public TImageView {
   void commitBlock(IevBlock block, bool append);
   void loadObjectFile(TIEStream& stream, int fileType, TIOParams& params, TProgressRec& progress);
   bool readLayer(TIEStream& stream, TIEBitmap& layer, std::string& why);
+  // image_vect_text.cpp. Starting edits only memos whose TextEditable is set; false otherwise.
+  bool startTextEditing(int hobj);
+  // Ends editing: the memo keeps the text, OnVectorialChanged is raised. False when none.
+  bool endTextEditing();
+  void createTextControl();
+  void placeTextEditor();
 
   std::vector<std::unique_ptr<TIEVObject>> fObjHeap;  // by handle; null: a removed slot
   std::vector<int> fObj;                               // drawing order, bottom first
@@ -366,6 +399,9 @@ class TImageVect : public TImageView {
   };
   std::vector<PictureSlot> fPictures;
   double fScaleFactor = 1.0;
+  int fTextEditing = -1;
+  TIETextControl* fTextControl = nullptr;  // a child widget, hidden while not editing; its
+                                           // dialogs may be replaced
 };
 
 // Makes the I/O engine read vector-object and layers-and-objects files without an annotation

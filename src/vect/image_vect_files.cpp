@@ -61,6 +61,7 @@ const TIEBitmap* TImageVect::ObjBitmap(int hobj) const {
 // --- objects blocks -------------------------------------------------------------------------
 
 void TImageVect::clearObjects() {
+  endTextEditing();  // the editor works on the buffers of an object about to go
   for (const auto& o : fObjHeap)
     if (o) releasePicture(o->BitmapIdx);
   fObjHeap.clear();

@@ -34,7 +34,10 @@ void TImageVect::SetMouseInteractGeneral(TIEMouseInteract v) {
   TImageView::SetMouseInteractGeneral(v);
 }
 
-void TImageVect::CancelInteracts() { fInteraction.cancel(); }
+void TImageVect::CancelInteracts() {
+  fInteraction.cancel();
+  endTextEditing();
+}
 
 void TImageVect::mouseStable() {
   fFastDrawing = false;
@@ -42,6 +45,7 @@ void TImageVect::mouseStable() {
 }
 
 void TImageVect::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) endTextEditing();
   TImageView::mousePressEvent(event);
   if (event->button() != Qt::LeftButton) return;
   fLeftHeld = true;
@@ -50,6 +54,7 @@ void TImageVect::mousePressEvent(QMouseEvent* event) {
 }
 
 void TImageVect::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) endTextEditing();
   TImageView::mouseDoubleClickEvent(event);
   if (event->button() != Qt::LeftButton) return;
   fLeftHeld = true;

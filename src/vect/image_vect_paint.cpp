@@ -52,6 +52,7 @@ void TImageVect::drawObjects(QPainter& painter, QImage& target, std::vector<int>
     TIEVObject& o = *fObjHeap[size_t(h)];
     if (layer && o.Layer != *layer) continue;
     if (!o.Style.contains(ievsVisible)) continue;
+    if (h == fTextEditing && !destination) continue;  // the editor shows it
     if (!objectTargetExtent(o, m, options).intersects(visible)) continue;
     if (o.Kind == iekBOX && o.BoxHighlight) o.PenWidth = 1;
     const QRect destRect = m.cover(o.x1, o.y1, o.x2, o.y2).translated(destOrigin);
@@ -117,6 +118,7 @@ void TImageVect::drawRubberBand(QPainter& painter) const {
 
 void TImageVect::paintEvent(QPaintEvent* event) {
   TImageView::paintEvent(event);
+  if (IsEditMode()) placeTextEditor();  // after a scroll or a zoom
   if (!fInteraction.rubberBand()) return;
   QPainter painter(this);
   painter.translate(clientOrigin());

@@ -36,6 +36,7 @@ int TImageVect::AddNewObject(TIEVObjectKind Kind, const TRect& Rect, TColor Colo
 }
 
 void TImageVect::removeOne(int hobj) {
+  if (hobj == fTextEditing) endTextEditing();
   std::erase(fSelObj, hobj);
   std::erase(fObj, hobj);
   releasePicture(fObjHeap[size_t(hobj)]->BitmapIdx);
@@ -58,6 +59,7 @@ void TImageVect::RemoveObject(int hobj) {
 }
 
 void TImageVect::RemoveAllObjects() {
+  endTextEditing();
   saveObjectUndo();
   clearObjects();
   vectorialChanged();

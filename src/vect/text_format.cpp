@@ -10,7 +10,6 @@ namespace vm {
 
 namespace {
 
-constexpr int kDefaultEmPixels = 12;  // the size a height of 0 asks for
 // Heights come from files and zooms: beyond this a glyph is larger than any view.
 constexpr int kMaxFontPixels = 4096;
 constexpr double kReferenceEm = 256;  // large enough for the cell ratio to be exact to a pixel

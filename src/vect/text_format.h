@@ -15,6 +15,9 @@
 
 namespace vm {
 
+// The em height in pixels of a logical height of 0.
+inline constexpr int kDefaultEmPixels = 12;
+
 // Whether two records format characters alike (the reference count is not compared).
 bool sameFormat(const TIECharInfo& a, const TIECharInfo& b);
 // The index of a record formatting like wanted, appended when there is none. Reference counts

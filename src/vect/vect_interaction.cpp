@@ -22,6 +22,9 @@ bool keepsAspect(Qt::KeyboardModifiers mods) { return mods & (Qt::ControlModifie
 
 bool isLineKind(TIEVObjectKind k) { return k == iekLINE || k == iekRULER || k == iekLINELABEL; }
 
+// The kinds whose text is edited in place.
+bool editsText(TIEVObjectKind k) { return k == iekTEXT || k == iekMEMO; }
+
 // The kind a put mode creates, checked in this order.
 TIEVObjectKind kindToPut(TIEMouseInteractVt tools) {
   static constexpr std::pair<TIEMouseInteractVtItems, TIEVObjectKind> kPutModes[] = {
@@ -103,8 +106,7 @@ TIEVGripping VectInteraction::gripAt(QPoint p, int* hobj) const {
     } else if (hits(g[1])) {
       grip = iegrBottomRight;
     } else if (!fView.UseCentralGrip) {
-      const QPointF bitmapPoint(fView.XScr2Bmp(p.x()), fView.YScr2Bmp(p.y()));
-      if (objectDistance(o, bitmapPoint, fView.ObjBoxInnerSelectable) < fView.MaxMovingDistance) grip = iegrTranslation;
+      if (distanceAt(h, p) < fView.MaxMovingDistance) grip = iegrTranslation;
     } else if (hits(g[8])) {
       grip = iegrTranslation;
     }
@@ -180,7 +182,9 @@ void VectInteraction::buttonDown(QPoint p, Qt::KeyboardModifiers mods, bool doub
 
   if (doubleClick) {
     const int h = objectAt(p, true);
-    if (h >= 0 && fView.OnObjectDblClick) fView.OnObjectDblClick(&fView, h);
+    if (h < 0) return;
+    if (fView.OnObjectDblClick) fView.OnObjectDblClick(&fView, h);
+    if (fView.liveHandle(h) >= 0 && editsText(fView.Obj(h).Kind) && distanceAt(h, p) == 0) editAlone(h);
     return;
   }
   fGripping = gripAt(p);
@@ -296,7 +300,24 @@ QRect VectInteraction::bitmapRect(QPoint a, QPoint b) const {
                QPoint(fView.XScr2Bmp(std::max(a.x(), b.x())), fView.YScr2Bmp(std::max(a.y(), b.y()))));
 }
 
+void VectInteraction::editAlone(int hobj) {
+  const bool wasSelected = fView.IsSelObject(hobj);
+  deselectAllBut(hobj);
+  fView.AddSelObject(hobj);
+  if (!wasSelected && fView.OnUserSelectObject) fView.OnUserSelectObject(&fView, hobj);
+  fView.startTextEditing(hobj);
+}
+
+double VectInteraction::distanceAt(int hobj, QPoint p) const {
+  const QPointF bitmapPoint(fView.XScr2Bmp(p.x()), fView.YScr2Bmp(p.y()));
+  return objectDistance(fView.Obj(hobj), bitmapPoint, fView.ObjBoxInnerSelectable);
+}
+
 void VectInteraction::buttonUp(QPoint p, Qt::KeyboardModifiers mods) {
+  if (fView.IsEditMode()) {  // the double click that started editing
+    fDoubleClicking = false;
+    return;
+  }
   const TIEMouseInteractVt tools = fView.MouseInteractVt();
   if (fInserting != iekNONE) {
     finishInserting();
@@ -346,7 +367,7 @@ void VectInteraction::finishInserting() {
   fView.fSelObj.clear();
   if (fView.OnNewObject) fView.OnNewObject(&fView, h);
   fView.AddSelObject(h);
-  fView.vectorialChanged();
+  if (!(fView.ObjEditOnNewText && editsText(kind) && fView.startTextEditing(h))) fView.vectorialChanged();
 }
 
 void VectInteraction::cancel() {

@@ -94,6 +94,9 @@ class VectInteraction {
   // whole selection).
   void selectAt(QPoint p, bool shift, bool onPress);
   void deselectAllBut(int keep);
+  // A double click inside a text: the object alone selected, then edited.
+  void editAlone(int hobj);
+  double distanceAt(int hobj, QPoint p) const;
   void insertingMove(QPoint p, Qt::KeyboardModifiers mods);
   void grippingMove(QPoint p, Qt::KeyboardModifiers mods);
   void rangeMove(QPoint p, bool shift);
