@@ -206,23 +206,57 @@ TEST_F(InteractionTest, AtDoubleZoomTheDistanceLimitAndOffsetsAreInBitmapPixels)
   EXPECT_EQ(view.GetObjRect(h).Right, 50) << "21 screen pixels are 10 bitmap pixels";
 }
 
-TEST_F(InteractionTest, TheWidgetForwardsRealMouseEvents) {
-  view.SetMouseInteractVt({miPutEllipse});
+// Real mouse events on the widget: each tool places its kind (the memo opens for editing), a
+// drag shows its rubber band in the paint pass, then the select tool moves and resizes.
+TEST_F(InteractionTest, TheWidgetPlacesMovesAndResizesWithRealMouseEvents) {
   const QPoint frame(view.FrameWidth(), view.FrameWidth());
   const auto send = [&](QEvent::Type type, QPoint client, Qt::MouseButtons buttons) {
     const QPointF p = QPointF(client + frame);
     QMouseEvent e(type, p, view.mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(&view, &e);
   };
-  send(QEvent::MouseButtonPress, at(30, 30), Qt::LeftButton);
-  send(QEvent::MouseMove, at(60, 50), Qt::LeftButton);
-  ASSERT_TRUE(view.Interaction().rubberBand());
-  EXPECT_EQ(view.Interaction().rubberBand()->shape, iekELLIPSE);
-  send(QEvent::MouseMove, at(90, 70), Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, at(90, 70), Qt::NoButton);
-  ASSERT_EQ(view.ObjectsCount(), 1);
-  EXPECT_EQ(view.ObjKind(0), iekELLIPSE);
-  EXPECT_EQ(view.GetObjRect(0), (TRect{30, 30, 90, 70}));
+  const auto dragWidget = [&](QPoint from, QPoint to) {
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  };
+  struct Tool {
+    TIEMouseInteractVtItems mode;
+    TIEVObjectKind kind, band;
+    TRect from;
+  } tools[] = {
+      {miPutLine, iekLINE, iekLINE, {150, 20, 110, 40}},
+      {miPutBox, iekBOX, iekBOX, {10, 60, 60, 90}},
+      {miPutEllipse, iekELLIPSE, iekELLIPSE, {30, 100, 90, 140}},
+      {miPutMemo, iekMEMO, iekBOX, {100, 100, 180, 150}},
+  };
+  for (const Tool& t : tools) {
+    view.SetMouseInteractVt({t.mode});
+    const QPoint a = at(t.from.Left, t.from.Top), b = at(t.from.Right, t.from.Bottom);
+    send(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    send(QEvent::MouseMove, b, Qt::LeftButton);
+    ASSERT_TRUE(view.Interaction().rubberBand()) << t.kind;
+    EXPECT_EQ(view.Interaction().rubberBand()->shape, t.band);
+    view.grab();  // the band is painted over the frame
+    send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+    const int h = view.GetObjFromIndex(view.ObjectsCount() - 1);
+    EXPECT_EQ(view.ObjKind(h), t.kind);
+    TRect expected = t.from;
+    if (t.kind != iekLINE) expected = {std::min(t.from.Left, t.from.Right), std::min(t.from.Top, t.from.Bottom),
+                                       std::max(t.from.Left, t.from.Right), std::max(t.from.Top, t.from.Bottom)};
+    EXPECT_EQ(view.GetObjRect(h), expected) << t.kind;
+  }
+  EXPECT_TRUE(view.IsEditMode()) << "a placed memo opens for editing";
+  view.SetMouseInteractVt({miObjectSelect});
+  EXPECT_FALSE(view.IsEditMode()) << "a tool change ends it";
+
+  const int box = view.GetObjFromIndex(1);
+  dragWidget(at(22, 60), at(32, 50));  // on the box's upper side between its grips: selects, then moves it
+  EXPECT_EQ(view.GetObjRect(box), (TRect{20, 50, 70, 80}));
+  EXPECT_EQ(view.Interaction().gripAt(at(70, 80)), iegrBottomRight);
+  dragWidget(at(70, 80), at(80, 95));
+  EXPECT_EQ(view.GetObjRect(box), (TRect{20, 50, 80, 95}));
 }
 
 }  // namespace
