@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,8 +16,8 @@
 
 #include "app/file_list_box.h"
 #include "app/save_as.h"
+#include "io_dialogs/file_dialog.h"
 #include "app/image_info.h"
-#include "app/open_filters.h"
 #include "app/preloader.h"
 #include "app/slideshow.h"
 #include "app/status_texts.h"
@@ -66,8 +65,9 @@ TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decod
 
   wireView();
   wireCommands();
-  ExecuteOpenDialog = [this] { return QFileDialog::getOpenFileName(this, QString(), QString(), openDialogFilters()); };
-  ExecuteSaveDialog = [this] { return runSaveDialog(this); };
+  ExecuteOpenDialog = [this] { return vm::ExecuteOpenDialog(ImageVect1->IO(), {}, this); };
+  // Replacing a file is asked first (the save command gave no such question before).
+  ExecuteSaveDialog = [this] { return vm::ExecuteSaveDialog(ImageVect1->IO(), {.OverwritePrompt = true}, this); };
   ShowError = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
 
   resize(987, 715);

@@ -2,11 +2,9 @@
 #include "app/save_as.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "app/form18.h"
-#include "app/open_filters.h"
 #include "app/status_texts.h"
 
 #include "image/exception.h"
@@ -30,18 +28,6 @@ SaveAsResult saveWithAnnotations(TImageVect& view, const std::filesystem::path& 
     return {SaveAsResult::WriteFailed, e.what()};
   }
   return {};
-}
-
-QString runSaveDialog(QWidget* parent) {
-  QFileDialog dialog(parent);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters(saveDialogFilters());
-  dialog.selectNameFilter(initialSaveFilter());
-  dialog.setDefaultSuffix(firstExtensionOf(initialSaveFilter()));
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                   [&dialog](const QString& filter) { dialog.setDefaultSuffix(firstExtensionOf(filter)); });
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
 }
 
 void TForm18::AdvBadgeGlowButton2Click() {

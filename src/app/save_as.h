@@ -3,11 +3,8 @@
 // undo history stay as they were, whether the write works or not.
 #pragma once
 
-#include <QString>
 #include <filesystem>
 #include <string>
-
-class QWidget;
 
 namespace vm {
 
@@ -20,10 +17,5 @@ struct SaveAsResult {
 };
 
 SaveAsResult saveWithAnnotations(TImageVect& view, const std::filesystem::path& file);
-
-// Asks for the name to save under: one file type per writable format, starting on JPEG; a
-// name typed without an extension gets the chosen type's first one; an existing file is
-// replaced only when the user agrees. Empty when cancelled.
-QString runSaveDialog(QWidget* parent);
 
 }  // namespace vm
