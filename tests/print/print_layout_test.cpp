@@ -32,6 +32,8 @@ struct PlaceCase {
   double x, y, width, height;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
 class SinglePage : public testing::TestWithParam<PlaceCase> {};
 
 TEST_P(SinglePage, PlacesTheWholeImage) {
@@ -171,6 +173,8 @@ struct RefusedCase {
   const char* name;
   void (*change)(TPrintLayoutRequest&);
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class Refused : public testing::TestWithParam<RefusedCase> {};
 
