@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/image_io.h"
+#include "print/page_args.h"
 #include "print/print_layout.h"
 #include "print/printer.h"
 #include "print/render_to_canvas.h"
@@ -20,16 +21,6 @@ struct TPrintOptions {
   double ImageDpiX = 0, ImageDpiY = 0;
   std::filesystem::path LogFile;
   TStripLimits Strips;
-};
-
-// The layout arguments the dialog gives: margins and sizes in inches.
-struct TPrintPageArgs {
-  double MarginLeft = 1, MarginTop = 1, MarginRight = 1, MarginBottom = 1;
-  TIEVerticalPos VerticalPos = ievpCenter;
-  TIEHorizontalPos HorizontalPos = iehpCenter;
-  TIESize Size = iesFitToPage;
-  double SpecWidth = 0, SpecHeight = 0;
-  double GammaCorrection = 1;
 };
 
 TPrintOptions PrintOptionsOf(const TImageIO& IO);
