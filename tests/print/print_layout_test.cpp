@@ -153,6 +153,38 @@ TEST(PrintLayout, PosterOffsetsApplyToTheFirstRowAndColumnOnly) {
   EXPECT_EQ(second.Source.Left, first.Source.Right);
 }
 
+// A square image on a poster of 2 x 2 pages fills all four: 12 x 12 inches, centred down the
+// 16 inches of two pages, so the first row starts 2 inches lower and is 2 inches shorter.
+TEST(PrintLayout, PosterTilesGoRowByRow) {
+  TPrintLayoutRequest r = pageRequest();
+  r.BitmapHeight = 300;
+  r.Size = iesMultiplePages;
+  r.SpecWidth = r.SpecHeight = 2;
+  const auto layout = LayoutPrintImage(r);
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->Columns, 2);
+  EXPECT_EQ(layout->Rows, 2);
+  ASSERT_EQ(layout->Tiles.size(), 4u);
+  struct Expected {
+    int left, top;
+    double y, height;
+  };
+  const Expected expected[] = {{0, 0, 3, 6}, {150, 0, 3, 6}, {0, 150, 1, 6}, {150, 150, 1, 6}};
+  for (int page = 0; page < 4; ++page) {
+    const TPrintTile& t = layout->Tiles[size_t(page)];
+    const Expected& e = expected[page];
+    EXPECT_EQ(t.Page, page);
+    EXPECT_EQ(t.Source.Left, e.left) << page;
+    EXPECT_EQ(t.Source.Top, e.top) << page;
+    EXPECT_EQ(t.Source.Width(), 150) << page;
+    EXPECT_EQ(t.Source.Height(), 150) << page;
+    EXPECT_DOUBLE_EQ(t.X, 1) << page;
+    EXPECT_DOUBLE_EQ(t.Y, e.y) << page;
+    EXPECT_DOUBLE_EQ(t.Width, 6) << page;
+    EXPECT_DOUBLE_EQ(t.Height, e.height) << page;
+  }
+}
+
 TEST(PrintLayout, PreviewPageSelectsOnePosterTile) {
   TPrintLayoutRequest r = pageRequest();
   r.Size = iesMultiplePages;
