@@ -1,5 +1,6 @@
 #include "print/print_image.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -55,6 +56,10 @@ std::optional<ResolvedLayout> resolveLayout(const TIEBitmap& bitmap, const TIEPr
   if (!layout) return std::nullopt;
   return ResolvedLayout{dpix, dpiy, std::move(*layout)};
 }
+
+// A position on the preview page; margins typed far off the page (or not numbers) stay
+// within int.
+int previewPixel(double v) { return std::isnan(v) ? 0 : int(std::clamp(v, -1e9, 1e9)); }
 
 bool hasImage(const TImageIO& io) { return io.IEBitmap() && !io.IEBitmap()->IsEmpty(); }
 
@@ -125,9 +130,8 @@ bool PreviewPrintImageEx(const TIEBitmap& PrintBMP, TIEBitmap& DestBitmap, int M
   TIEBitmapCanvas canvas(DestBitmap);
   const bool laid = PrintImageEx(PrintBMP, canvas, nullptr, dpix, dpiy, width / dpix, height / dpiy, Args, false,
                                  PreviewPage, Options);
-  const auto margin = [](double inches, double dpi) { return int(std::clamp(inches * dpi, -1e9, 1e9)); };
-  canvas.DottedRectangle(margin(Args.MarginLeft, dpix), margin(Args.MarginTop, dpiy),
-                         margin(width - Args.MarginRight * dpix, 1), margin(height - Args.MarginBottom * dpiy, 1),
+  canvas.DottedRectangle(previewPixel(Args.MarginLeft * dpix), previewPixel(Args.MarginTop * dpiy),
+                         previewPixel(width - Args.MarginRight * dpix), previewPixel(height - Args.MarginBottom * dpiy),
                          kSilver);
   return laid;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 #include "print_fixture.h"
 #include "recording_printer.h"
@@ -178,15 +179,20 @@ TEST(PreviewPrintImageEx, TooSmallASpaceLeavesThePreviewEmpty) {
   EXPECT_TRUE(preview.IsEmpty());
 }
 
+// Margins typed far off the page or not numbers: no layout, a white page with what can be seen
+// of the margins.
 TEST(PreviewPrintImageEx, MarginsFarOffThePageStayHarmless) {
   const TIEBitmap image = test::quadrantImage();
   const RecordingPrinter device = letterDevice();
-  TPrintPageArgs args;
-  args.MarginLeft = -1e12;
-  args.MarginRight = 1e12;
-  TIEBitmap preview;
-  EXPECT_FALSE(PreviewPrintImageEx(image, preview, 405, 505, device, args, 0, TPrintOptions{}));
-  EXPECT_EQ(preview.Width(), 400);
+  for (double margin : {1e12, std::numeric_limits<double>::quiet_NaN()}) {
+    TPrintPageArgs args;
+    args.MarginLeft = -margin;
+    args.MarginRight = margin;
+    TIEBitmap preview;
+    EXPECT_FALSE(PreviewPrintImageEx(image, preview, 405, 505, device, args, 0, TPrintOptions{}));
+    EXPECT_EQ(preview.Width(), 400);
+    EXPECT_EQ(preview.GetPixels_ie24RGB(200, 250), (TRGB{255, 255, 255}));
+  }
 }
 
 }  // namespace
