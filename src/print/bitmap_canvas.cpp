@@ -12,9 +12,9 @@ void TIEBitmapCanvas::StretchDraw(const TIEBitmap& Image, const TIERect& Source,
   const int y0 = std::max(0, Dest.Top), y1 = std::min(fTarget.Height(), Dest.Bottom);
   if (x0 >= x1 || y0 >= y1) return;
   std::vector<int> column(size_t(x1 - x0));
-  for (int x = x0; x < x1; ++x) column[size_t(x - x0)] = Source.Left + int(int64_t(x - Dest.Left) * sw / dw);
+  for (int x = x0; x < x1; ++x) column[size_t(x - x0)] = Source.Left + int((int64_t(x) - Dest.Left) * sw / dw);
   for (int y = y0; y < y1; ++y) {
-    const int sy = Source.Top + int(int64_t(y - Dest.Top) * sh / dh);
+    const int sy = Source.Top + int((int64_t(y) - Dest.Top) * sh / dh);
     const TRGB* from = Image.GetPPixels_ie24RGB(0, sy);
     TRGB* to = fTarget.GetPPixels_ie24RGB(0, y);
     for (int x = x0; x < x1; ++x) to[x] = from[column[size_t(x - x0)]];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "proc/bitmap_geometry.h"
@@ -77,6 +78,8 @@ bool RenderToCanvas(const TIEBitmap& Bitmap, TIEPrintCanvas& DestCanvas, int xDs
                     TResampleFilter Filter, double Gamma, TColor BackgroundColor, bool MaintainAR,
                     const TStripLimits& Limits) {
   if (Bitmap.IsEmpty() || dxDst <= 0 || dyDst <= 0) return true;
+  if (int64_t(xDst) + dxDst > std::numeric_limits<int>::max() || int64_t(yDst) + dyDst > std::numeric_limits<int>::max())
+    return false;
   if (MaintainAR) keepAspect(Bitmap.Width(), Bitmap.Height(), xDst, yDst, dxDst, dyDst);
 
   std::unique_ptr<TIEBitmap> work;

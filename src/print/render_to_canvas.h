@@ -26,7 +26,7 @@ struct TStripLimits {
 int StripHeight(int64_t RowBytes, int Height, int64_t MemoryThreshold, int64_t MaxStripBytes);
 
 // False when nothing could be drawn for a reason other than an empty bitmap or rectangle (the
-// resampled image is beyond the pixel budget). With MaintainAR the rectangle is first reduced to
+// resampled image is beyond the pixel budget, the rectangle ends beyond int). With MaintainAR the rectangle is first reduced to
 // the image's proportions, centred in it. Transparent pixels are merged onto BackgroundColor.
 bool RenderToCanvas(const TIEBitmap& Bitmap, TIEPrintCanvas& DestCanvas, int xDst, int yDst, int dxDst, int dyDst,
                     TResampleFilter Filter, double Gamma, TColor BackgroundColor, bool MaintainAR,

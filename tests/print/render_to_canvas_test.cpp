@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "print_fixture.h"
 #include "recording_printer.h"
 
@@ -117,10 +119,13 @@ TEST(RenderToCanvas, KeepingTheAspectRatioCentresTheImage) {
   EXPECT_EQ(canvas.drawings[0].dest.Width(), 600);
 }
 
-TEST(RenderToCanvas, DrawsNothingForAnEmptyRectangle) {
+TEST(RenderToCanvas, DrawsNothingForAnEmptyOrUnreachableRectangle) {
   RecordingPrinter canvas(800, 1000, 100);
   EXPECT_TRUE(RenderToCanvas(test::quadrantImage(), canvas, 0, 0, 0, 100, rfFastLinear, 1, 0xFFFFFF, false));
   EXPECT_TRUE(RenderToCanvas(TIEBitmap(), canvas, 0, 0, 100, 100, rfNone, 1, 0xFFFFFF, false));
+  const int far = std::numeric_limits<int>::max() - 10;
+  EXPECT_FALSE(RenderToCanvas(test::quadrantImage(), canvas, far, 0, 600, 400, rfNone, 1, 0xFFFFFF, false));
+  EXPECT_FALSE(RenderToCanvas(test::quadrantImage(), canvas, 0, far, 600, 400, rfNone, 1, 0xFFFFFF, false));
   EXPECT_TRUE(canvas.drawings.empty());
 }
 
