@@ -21,6 +21,8 @@ packages=(
   # outside tools used as oracles and peers
   imagemagick netpbm libtiff-tools giflib-tools libjpeg-turbo-progs libimage-exiftool-perl pngcheck
   hyperfine libvips-tools python3-pil
+  # printed PDF files: page count and size, rasterising, embedded images
+  poppler-utils
   # metafile oracles: LibreOffice exports, wmf2gd (with its fonts), emf2svg-conv and rsvg-convert
   libreoffice-draw libwmf-bin fonts-urw-base35 emf2svg librsvg2-bin
 )

@@ -17,6 +17,7 @@
 #include "io/file_types.h"
 #include "io/format_registry.h"
 #include "io/io_params.h"
+#include "io/print_preview_params.h"
 #include "io/stream.h"
 
 namespace vm {
@@ -53,6 +54,18 @@ class TImageIO {
     std::function<void(TIEStream& Stream, int FileType, TIOParams& Params, TProgressRec& Progress)> LoadObjects;
     std::function<bool(TIEStream& Stream, int FileType)> SaveObjects;
   } AttachedView;
+
+  // Printing (the printing library reads these) ------------------------------------------------
+  TIEDialogsMeasureUnit DialogsMeasureUnit = ieduInches;
+  TIOPrintPreviewParams PrintPreviewParams;
+  // Used when the image is printed smaller than its pixel size; rfNone sends it unfiltered.
+  TResampleFilter PrintingFilterOnSubsampling = rfFastLinear;
+  // A specified print size keeps the image's aspect ratio.
+  bool PrintingMaintainAR = true;
+  // Re-select the current printer before the print dialog shows.
+  bool ResetPrinter = true;
+  // When set, every printing step appends a dated line to this text file.
+  std::filesystem::path PrintLogFile;
 
   // Loading ---------------------------------------------------------------------------------
   // With a given code; 0 finds the code from the content.
