@@ -17,6 +17,7 @@
 #include "app/file_list_box.h"
 #include "app/save_as.h"
 #include "io_dialogs/file_dialog.h"
+#include "io_dialogs/previews_dialog.h"
 #include "app/image_info.h"
 #include "app/preloader.h"
 #include "app/slideshow.h"
@@ -65,6 +66,8 @@ TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decod
 
   wireView();
   wireCommands();
+  vm::setParametersDialog(
+      [](vm::TImageIO& io, vm::TPreviewParams page, QWidget* parent) { return vm::DoPreviews(io, page, parent); });
   ExecuteOpenDialog = [this] { return vm::ExecuteOpenDialog(ImageVect1->IO(), {}, this); };
   // Replacing a file is asked first (the save command gave no such question before).
   ExecuteSaveDialog = [this] { return vm::ExecuteSaveDialog(ImageVect1->IO(), {.OverwritePrompt = true}, this); };

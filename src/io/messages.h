@@ -9,8 +9,20 @@
 namespace vm {
 
 inline constexpr int IEMSG_PREVIEW = 0;
+inline constexpr int IEMSG_ORIGINAL = 1;
+inline constexpr int IEMSG_RESULT = 2;
+inline constexpr int IEMSG_OK = 3;
+inline constexpr int IEMSG_CANCEL = 4;
+inline constexpr int IEMSG_LOCKPREVIEW = 5;
+inline constexpr int IEMSG_PARAMETERSPREVIEW = 37;
+inline constexpr int IEMSG_QUALITY = 38;
+inline constexpr int IEMSG_ORIGINALSIZE = 43;
+inline constexpr int IEMSG_COMPRESSEDSIZE = 44;
 inline constexpr int IEMSG_ADVANCED = 45;
+inline constexpr int IEMSG_COMPRESSION = 47;
 inline constexpr int IEMSG_COLORS = 57;
+inline constexpr int IEMSG_APPLY = 118;
+inline constexpr int IEMSG_RATE = 121;
 inline constexpr int IEMSG_WINDOWSVIDEO = 123;
 inline constexpr int IEMSG_ALLGRAPHICS = 129;
 inline constexpr int IEMSG_ALLFILES = 130;
