@@ -145,13 +145,14 @@ void TfIOPreviews::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (fOpened) return;
   fOpened = true;
-  showBitmap(fSourceView, *fIO.IEBitmap());
+  fSourceImage = bitmapToQImage(*fIO.IEBitmap());
   runPreview();
 }
 
 void TfIOPreviews::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   rememberedSize() = event->size();
+  showImages();
 }
 
 void TfIOPreviews::changed() {
@@ -166,9 +167,12 @@ void TfIOPreviews::applyClicked() {
   fApply->setEnabled(false);
 }
 
-void TfIOPreviews::showBitmap(QLabel* view, const TIEBitmap& bitmap) {
-  const QImage image = bitmapToQImage(bitmap);
-  view->setPixmap(QPixmap::fromImage(image.scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+// Both images fitted into their views.
+void TfIOPreviews::showImages() {
+  for (auto [view, image] : {std::pair{fSourceView, &fSourceImage}, {fResultView, &fResultImage}}) {
+    if (image->isNull()) continue;
+    view->setPixmap(QPixmap::fromImage(image->scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  }
 }
 
 void TfIOPreviews::runPreview() {
@@ -192,10 +196,11 @@ void TfIOPreviews::runPreview() {
     TIEBitmap decoded;
     TImageIO reader(&decoded);
     TIEMemoryStream bytes = TIEMemoryStream::View(stream.Data());
-    if (reader.LoadFromStream(bytes, ioJPEG)) showBitmap(fResultView, decoded);
+    if (reader.LoadFromStream(bytes, ioJPEG)) fResultImage = bitmapToQImage(decoded);
   } else {
     imitateResult(writer.Params());
   }
+  showImages();
   fProgress->setValue(100);
 }
 
@@ -214,7 +219,7 @@ void TfIOPreviews::imitateResult(const TIOParams& params) {
         reduceColors(copy, 1 << depth);
       }
     }
-    showBitmap(fResultView, copy);
+    fResultImage = bitmapToQImage(copy);
   } catch (const std::exception&) {
     setWindowTitle("Result cannot be shown but parameters may be entered");
   }

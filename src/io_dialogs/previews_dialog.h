@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QTimer>
 #include <functional>
 
@@ -57,6 +58,8 @@ class TfIOPreviews : public QDialog {
   QLabel* originalSizeLabel() const { return fOriginalSize; }
   QLabel* compressedSizeLabel() const { return fCompressedSize; }
   QLabel* resultView() const { return fResultView; }
+  // What the result view shows: the written file decoded, or the imitated colour reduction.
+  const QImage& resultImage() const { return fResultImage; }
 
   // Writes the page's values into the engine's parameters.
   void store();
@@ -82,7 +85,7 @@ class TfIOPreviews : public QDialog {
   void addSizes(QFormLayout* form);
   void changed();
   void applyClicked();
-  void showBitmap(QLabel* view, const TIEBitmap& bitmap);
+  void showImages();
   void imitateResult(const TIOParams& params);
 
   TImageIO& fIO;
@@ -92,6 +95,8 @@ class TfIOPreviews : public QDialog {
   bool fOpened = false;
   int fPreviewRuns = 0;
   QTimer fPreviewTimer;
+  QImage fSourceImage;
+  QImage fResultImage;
   QLabel* fSourceView = nullptr;
   QLabel* fResultView = nullptr;
   QProgressBar* fProgress = nullptr;

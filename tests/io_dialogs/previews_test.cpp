@@ -18,6 +18,7 @@
 #include "io/file_types.h"
 #include "io/image_io.h"
 #include "io_dialogs/previews_dialog.h"
+#include "support/test_support.h"
 #include "view/qt_app.h"
 
 namespace vm {
@@ -277,6 +278,50 @@ TEST_F(PreviewsDialogTest, OpeningShowsBothSizesAndTheDecodedResult) {
   EXPECT_TRUE(dialog.compressedSizeLabel()->text().endsWith(" bytes")) << dialog.compressedSizeLabel()->text().toStdString();
   EXPECT_FALSE(dialog.resultView()->pixmap().isNull());
   EXPECT_EQ(io.Params().JPEG_Quality, 80) << "the preview writes with a record of its own";
+}
+
+std::set<QRgb> coloursOf(const QImage& image) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+  return colours;
+}
+
+TEST_F(PreviewsDialogTest, TheResultImitatesTheChosenColours) {
+  const struct {
+    TPreviewParams page;
+    const char* colours;
+    size_t most;
+  } cases[] = {{ppPNG, "B/W", 2}, {ppGIF, "16", 16}, {ppBMP, "256", 256}, {ppPCX, "16", 16}, {ppTGA, "256", 256}};
+  for (const auto& c : cases) {
+    TfIOPreviews dialog(io, c.page);
+    dialog.show();
+    dialog.list("Colors")->setCurrentText(c.colours);
+    dialog.previewButton()->click();
+    EXPECT_EQ(dialog.resultImage().size(), QSize(32, 20)) << c.page;
+    EXPECT_LE(coloursOf(dialog.resultImage()).size(), c.most) << c.page;
+  }
+
+  TfIOPreviews tiff(io, ppTIFF);
+  tiff.show();
+  tiff.list("Colors")->setCurrentText("256");
+  tiff.previewButton()->click();
+  for (QRgb c : coloursOf(tiff.resultImage())) ASSERT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << "8-bit TIFF is grey";
+
+  TfIOPreviews bmp(io, ppBMP);
+  bmp.show();
+  EXPECT_EQ(coloursOf(bmp.resultImage()).size(), coloursOf(bitmap).size()) << "16M keeps every colour";
+}
+
+TEST_F(PreviewsDialogTest, TheChosenQualityIsWhatTheNextSaveWrites) {
+  TfIOPreviews dialog(io, ppJPEG);
+  typeQuality(dialog, "30");
+  dialog.okButton()->click();
+  test::ScratchDir dir;
+  ASSERT_TRUE(io.SaveToFile(dir / "out.jpg"));
+  const auto quality = test::run({"/usr/bin/identify", "-format", "%Q", (dir / "out.jpg").string()});
+  ASSERT_EQ(quality.exitCode, 0);
+  EXPECT_EQ(quality.output, "30");
 }
 
 TEST_F(PreviewsDialogTest, ThreeQuickChangesWithTheLockMakeOnePreview) {
