@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "image/bitmap.h"
 #include "io/file_types.h"
 #include "io/image_io.h"
+#include "io_dialogs/file_dialog.h"
 #include "io_dialogs/previews_dialog.h"
 #include "support/test_support.h"
 #include "view/qt_app.h"
@@ -322,6 +324,36 @@ TEST_F(PreviewsDialogTest, TheChosenQualityIsWhatTheNextSaveWrites) {
   const auto quality = test::run({"/usr/bin/identify", "-format", "%Q", (dir / "out.jpg").string()});
   ASSERT_EQ(quality.exitCode, 0);
   EXPECT_EQ(quality.output, "30");
+}
+
+TEST_F(PreviewsDialogTest, TheSaveDialogsAdvancedButtonOpensTheJPEGPage) {
+  setParametersDialog([](TImageIO& target, TPreviewParams page, QWidget* parent) {
+    return DoPreviews(target, page, parent);
+  });
+  test::ScratchDir dir;
+  QStringList pages;
+  QTimer::singleShot(0, [&] {
+    auto* save = qobject_cast<TIEFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(save, nullptr);
+    QTimer::singleShot(0, [&] {
+      auto* previews = qobject_cast<TfIOPreviews*>(QApplication::activeModalWidget());
+      ASSERT_NE(previews, nullptr);
+      EXPECT_EQ(previews->qualityEdit()->text(), "80");
+      pages << QString::number(previews->page());
+      typeQuality(*previews, "30");
+      previews->okButton()->click();
+    });
+    save->advancedButton()->click();
+    save->files()->selectFile(QString::fromStdString((dir / "photo").string()));
+    static_cast<QDialog*>(save->files())->accept();
+  });
+  TIEFileDialogOptions options;
+  options.InitialDir = QString::fromStdString(dir.path().string());
+  const QString name = ExecuteSaveDialog(io, options);
+  setParametersDialog({});
+  EXPECT_EQ(pages, QStringList{QString::number(ppJPEG)});
+  ASSERT_TRUE(name.endsWith("photo.jpg")) << name.toStdString();
+  EXPECT_EQ(io.Params().JPEG_Quality, 30);
 }
 
 TEST_F(PreviewsDialogTest, ThreeQuickChangesWithTheLockMakeOnePreview) {
