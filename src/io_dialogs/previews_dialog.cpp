@@ -41,15 +41,6 @@ QString pageTitle(TPreviewParams page) {
   }
 }
 
-QLabel* imageView(const QString& name) {
-  auto* view = new QLabel;
-  view->setAlignment(Qt::AlignCenter);
-  view->setMinimumSize(1, 1);
-  view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-  view->setAccessibleName(name);
-  return view;
-}
-
 QPushButton* button(int index) {
   auto* b = new QPushButton(message(index));
   b->setAccessibleName(message(index));
@@ -90,8 +81,10 @@ void TfIOPreviews::buildLayout(const TIOPreviewsOptions& options) {
 
   auto* grid = new QGridLayout(this);
   auto* views = new QGridLayout;
-  fSourceView = imageView(message(IEMSG_ORIGINAL));
-  fResultView = imageView(message(IEMSG_RESULT));
+  fSourceView = new TPreviewImageView(message(IEMSG_ORIGINAL));
+  fResultView = new TPreviewImageView(message(IEMSG_RESULT));
+  connect(fSourceView, &TPreviewImageView::viewChanged, this,
+          [this] { fResultView->setView(fSourceView->zoom(), fSourceView->origin()); });
   views->addWidget(new QLabel(message(IEMSG_ORIGINAL) + ":"), 0, 0);
   views->addWidget(new QLabel(message(IEMSG_RESULT) + ":"), 0, 1);
   views->addWidget(fSourceView, 1, 0);
@@ -145,14 +138,14 @@ void TfIOPreviews::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (fOpened) return;
   fOpened = true;
-  fSourceImage = bitmapToQImage(*fIO.IEBitmap());
+  fSourceView->setImage(bitmapToQImage(*fIO.IEBitmap()));
+  fSourceView->fit();
   runPreview();
 }
 
 void TfIOPreviews::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   rememberedSize() = event->size();
-  showImages();
 }
 
 void TfIOPreviews::changed() {
@@ -165,14 +158,6 @@ void TfIOPreviews::store() { storeWork(fPage, fWork, fIO.Params()); }
 void TfIOPreviews::applyClicked() {
   store();
   fApply->setEnabled(false);
-}
-
-// Both images fitted into their views.
-void TfIOPreviews::showImages() {
-  for (auto [view, image] : {std::pair{fSourceView, &fSourceImage}, {fResultView, &fResultImage}}) {
-    if (image->isNull()) continue;
-    view->setPixmap(QPixmap::fromImage(image->scaled(view->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  }
 }
 
 void TfIOPreviews::runPreview() {
@@ -196,11 +181,11 @@ void TfIOPreviews::runPreview() {
     TIEBitmap decoded;
     TImageIO reader(&decoded);
     TIEMemoryStream bytes = TIEMemoryStream::View(stream.Data());
-    if (reader.LoadFromStream(bytes, ioJPEG)) fResultImage = bitmapToQImage(decoded);
+    if (reader.LoadFromStream(bytes, ioJPEG)) fResultView->setImage(bitmapToQImage(decoded));
   } else {
     imitateResult(writer.Params());
   }
-  showImages();
+  fResultView->setView(fSourceView->zoom(), fSourceView->origin());
   fProgress->setValue(100);
 }
 
@@ -219,7 +204,7 @@ void TfIOPreviews::imitateResult(const TIOParams& params) {
         reduceColors(copy, 1 << depth);
       }
     }
-    fResultImage = bitmapToQImage(copy);
+    fResultView->setImage(bitmapToQImage(copy));
   } catch (const std::exception&) {
     setWindowTitle("Result cannot be shown but parameters may be entered");
   }

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <QDialog>
-#include <QImage>
 #include <QTimer>
 #include <functional>
 
 #include "io_dialogs/previews_rules.h"
+#include "io_dialogs/previews_view.h"
 
 class QCheckBox;
 class QComboBox;
@@ -57,9 +57,10 @@ class TfIOPreviews : public QDialog {
   QCheckBox* compressionBox() const { return fCompressionBox; }
   QLabel* originalSizeLabel() const { return fOriginalSize; }
   QLabel* compressedSizeLabel() const { return fCompressedSize; }
-  QLabel* resultView() const { return fResultView; }
+  TPreviewImageView* sourceView() const { return fSourceView; }
+  TPreviewImageView* resultView() const { return fResultView; }
   // What the result view shows: the written file decoded, or the imitated colour reduction.
-  const QImage& resultImage() const { return fResultImage; }
+  const QImage& resultImage() const { return fResultView->image(); }
 
   // Writes the page's values into the engine's parameters.
   void store();
@@ -85,7 +86,6 @@ class TfIOPreviews : public QDialog {
   void addSizes(QFormLayout* form);
   void changed();
   void applyClicked();
-  void showImages();
   void imitateResult(const TIOParams& params);
 
   TImageIO& fIO;
@@ -95,10 +95,8 @@ class TfIOPreviews : public QDialog {
   bool fOpened = false;
   int fPreviewRuns = 0;
   QTimer fPreviewTimer;
-  QImage fSourceImage;
-  QImage fResultImage;
-  QLabel* fSourceView = nullptr;
-  QLabel* fResultView = nullptr;
+  TPreviewImageView* fSourceView = nullptr;
+  TPreviewImageView* fResultView = nullptr;
   QProgressBar* fProgress = nullptr;
   QTabWidget* fPages = nullptr;
   QCheckBox* fLock = nullptr;

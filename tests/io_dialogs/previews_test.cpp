@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <set>
 
 #include "image/bitmap.h"
@@ -278,7 +279,7 @@ TEST_F(PreviewsDialogTest, OpeningShowsBothSizesAndTheDecodedResult) {
   dialog.show();
   EXPECT_EQ(dialog.previewRuns(), 1);
   EXPECT_TRUE(dialog.compressedSizeLabel()->text().endsWith(" bytes")) << dialog.compressedSizeLabel()->text().toStdString();
-  EXPECT_FALSE(dialog.resultView()->pixmap().isNull());
+  EXPECT_FALSE(dialog.resultImage().isNull());
   EXPECT_EQ(io.Params().JPEG_Quality, 80) << "the preview writes with a record of its own";
 }
 
@@ -354,6 +355,33 @@ TEST_F(PreviewsDialogTest, TheSaveDialogsAdvancedButtonOpensTheJPEGPage) {
   EXPECT_EQ(pages, QStringList{QString::number(ppJPEG)});
   ASSERT_TRUE(name.endsWith("photo.jpg")) << name.toStdString();
   EXPECT_EQ(io.Params().JPEG_Quality, 30);
+}
+
+TEST_F(PreviewsDialogTest, TheResultFollowsTheSourcesZoomAndScroll) {
+  TfIOPreviews dialog(io, ppPNG);
+  dialog.show();
+  TPreviewImageView* source = dialog.sourceView();
+  TPreviewImageView* result = dialog.resultView();
+  EXPECT_GT(source->zoom(), 1.0) << "a small image is enlarged to fit";
+  EXPECT_EQ(result->zoom(), source->zoom());
+
+  const QPoint middle = source->rect().center();
+  QWheelEvent wheel(middle, source->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+  const double before = source->zoom();
+  QApplication::sendEvent(source, &wheel);
+  EXPECT_GT(source->zoom(), before);
+  const QPointF zoomedOrigin = source->origin();
+  QTest::mousePress(source, Qt::LeftButton, {}, middle);
+  QMouseEvent drag(QEvent::MouseMove, middle + QPointF(7, 5), source->mapToGlobal(middle + QPointF(7, 5)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(source, &drag);
+  EXPECT_EQ(source->origin(), zoomedOrigin + QPointF(7, 5));
+  EXPECT_EQ(result->zoom(), source->zoom());
+  EXPECT_EQ(result->origin(), source->origin());
+
+  dialog.previewButton()->click();
+  EXPECT_EQ(result->origin(), source->origin()) << "a new result keeps the view";
 }
 
 TEST_F(PreviewsDialogTest, ThreeQuickChangesWithTheLockMakeOnePreview) {
