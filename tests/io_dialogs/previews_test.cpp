@@ -384,6 +384,23 @@ TEST_F(PreviewsDialogTest, TheResultFollowsTheSourcesZoomAndScroll) {
   EXPECT_EQ(result->origin(), source->origin()) << "a new result keeps the view";
 }
 
+TEST_F(PreviewsDialogTest, TheLastSizeIsRememberedButNeverBelowTheSmallest) {
+  QSize smallest;
+  {
+    TfIOPreviews dialog(io, ppGIF);
+    smallest = dialog.minimumSize();
+    EXPECT_GE(smallest.width(), 540);
+    EXPECT_GE(smallest.height(), 390);
+    dialog.show();
+    dialog.resize(smallest + QSize(60, 40));
+  }
+  TfIOPreviews again(io, ppGIF);
+  EXPECT_EQ(again.size(), smallest + QSize(60, 40));
+  again.show();
+  again.resize(smallest - QSize(100, 100));
+  EXPECT_EQ(again.size(), smallest) << "the user cannot make it smaller";
+}
+
 TEST_F(PreviewsDialogTest, ThreeQuickChangesWithTheLockMakeOnePreview) {
   TfIOPreviews dialog(io, ppJPEG, {.LockPreview = true});
   dialog.show();
