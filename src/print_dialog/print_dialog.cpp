@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -32,6 +33,14 @@ QString group(TPrintText text) { return " " + printText(text) + " "; }
 
 bool selectableUnit(TIEDialogsMeasureUnit unit) {
   return unit == ieduSelectableDefInches || unit == ieduSelectableDefCm;
+}
+
+// A PDF file named by the user, of A4 pages at 300 dpi; nothing when no name is given.
+std::shared_ptr<TIEPrinter> openPdfFile() {
+  const QString name = QFileDialog::getSaveFileName(QApplication::activeModalWidget(), printText(TPrintText::PdfFile),
+                                                    {}, "PDF (*.pdf)");
+  if (name.isEmpty()) return nullptr;
+  return TQtPrinter::PdfPrinter(QFile::encodeName(name).toStdString(), 8.27, 11.69, 300);
 }
 
 }  // namespace
@@ -89,9 +98,11 @@ void TfiePrnForm2::buildControls() {
   btnPreviousPage = new QToolButton(grpPreview);
   btnPreviousPage->setObjectName("btnPreviousPage");
   btnPreviousPage->setArrowType(Qt::LeftArrow);
+  btnPreviousPage->setAccessibleName(printText(TPrintText::PreviousPage));
   btnNextPage = new QToolButton(grpPreview);
   btnNextPage->setObjectName("btnNextPage");
   btnNextPage->setArrowType(Qt::RightArrow);
+  btnNextPage->setAccessibleName(printText(TPrintText::NextPage));
   connect(btnPreviousPage, &QToolButton::clicked, this, [this] { ShowPage(fPage - 1); });
   connect(btnNextPage, &QToolButton::clicked, this, [this] { ShowPage(fPage + 1); });
   auto* pageRow = new QHBoxLayout;
@@ -159,6 +170,7 @@ void TfiePrnForm2::buildControls() {
   connect(cmbPrinter, &QComboBox::currentIndexChanged, this, &TfiePrnForm2::selectPrinter);
 
   btnSetup = new QPushButton(printText(TPrintText::Setup) + "...", this);
+  btnSetup->setAccessibleName(btnSetup->text());
   btnSetup->setObjectName("btnSetup");
   btnOK = new QPushButton(printText(TPrintText::OK), this);
   btnOK->setObjectName("btnOK");
@@ -301,7 +313,13 @@ void TfiePrnForm2::resizeEvent(QResizeEvent* event) {
 
 void TfiePrnForm2::selectPrinter(int index) {
   if (index < 0 || index >= int(fPrinters.size())) return;
-  fPrinter = fPrinters[index].Open();
+  if (auto chosen = fPrinters[index].Open()) {
+    fPrinter = std::move(chosen);
+    fPrinterIndex = index;
+  } else {  // the choice was abandoned (no file named for a PDF)
+    const QSignalBlocker keep(cmbPrinter);
+    cmbPrinter->setCurrentIndex(fPrinterIndex);
+  }
   DrawPreview();
 }
 
@@ -362,6 +380,7 @@ std::vector<TPrinterChoice> SystemPrinterChoices() {
   std::vector<TPrinterChoice> choices;
   for (const QString& name : names)
     choices.push_back({name, [name] { return std::shared_ptr<TIEPrinter>(TQtPrinter::SystemPrinter(name.toStdString())); }});
+  if (!choices.empty()) choices.push_back({printText(TPrintText::PdfFile), openPdfFile});
   return choices;
 }
 

@@ -78,6 +78,7 @@ class TfiePrnForm2 : public QDialog {
   TIEDialogsMeasureUnit fUnit;
   std::vector<TPrinterChoice> fPrinters;
   std::shared_ptr<TIEPrinter> fPrinter;
+  int fPrinterIndex = 0;
   QString fTaskName;
   QString fCaption;
   TIEBitmap fPreview;
@@ -86,7 +87,8 @@ class TfiePrnForm2 : public QDialog {
   QSize fInitialClientSize;
 };
 
-// The printers of the system, by name, the default first.
+// The printers of the system, by name, the default first, and a PDF file (when the system has
+// a printer).
 std::vector<TPrinterChoice> SystemPrinterChoices();
 
 // Shows the print dialog for the engine's image; true when the user pressed OK and the image

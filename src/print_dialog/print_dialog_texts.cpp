@@ -1,6 +1,7 @@
 #include "print_dialog/print_dialog_texts.h"
 
 #include <QStringList>
+#include <iterator>
 
 #include "io/messages.h"
 
@@ -59,7 +60,11 @@ QString printText(TPrintText text) {
       {"The margins leave no room for the image on the page.", "页边距超出了页面，没有打印图像的空间。"},
       {"A poster needs at least one page across and one page down.", "海报至少需要横向一页和纵向一页。"},
       {"The image could not be printed.", "无法打印图像。"},
+      {"PDF file", "PDF 文件"},
+      {"Previous page", "上一页"},
+      {"Next page", "下一页"},
   };
+  static_assert(std::size(table) == size_t(TPrintText::NextPage) + 1, "one entry per text");
   return pick(table[int(text)]);
 }
 

@@ -36,6 +36,9 @@ enum class TPrintText {
   MarginsTooLarge,
   NoPosterPages,
   PrintFailed,
+  PdfFile,
+  PreviousPage,
+  NextPage,
 };
 
 QString printText(TPrintText text);

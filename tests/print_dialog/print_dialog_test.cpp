@@ -236,6 +236,21 @@ TEST_F(PrintDialogTest, AFailedPrintIsNotReportedAsPrinted) {
   EXPECT_NE(d->result(), QDialog::Accepted);
 }
 
+TEST_F(PrintDialogTest, ThePrinterListChoosesWhereThePrintGoes) {
+  auto other = std::make_shared<RecordingPrinter>(800, 1000, 100);
+  std::vector<TPrinterChoice> list = choices();
+  list.push_back({"Abandoned", [] { return std::shared_ptr<TIEPrinter>(); }});
+  list.push_back({"Other", [other] { return std::shared_ptr<TIEPrinter>(other); }});
+  TfiePrnForm2 d(io, ieduInches, list, "job");
+  EXPECT_EQ(d.cmbPrinter->count(), 3);
+  d.cmbPrinter->setCurrentIndex(2);
+  d.cmbPrinter->setCurrentIndex(1);  // opens nothing: the last printer stays chosen
+  EXPECT_EQ(d.cmbPrinter->currentIndex(), 2);
+  d.btnOK->click();
+  EXPECT_TRUE(printer->events.empty());
+  EXPECT_EQ(other->events, (std::vector<std::string>{"begin", "draw", "end"}));
+}
+
 TEST_F(PrintDialogTest, NoDialogForAnImageOfOnePixel) {
   TIEBitmap dot(1, 1, ie24RGB);
   TImageIO dotIO(&dot);
