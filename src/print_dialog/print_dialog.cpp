@@ -57,6 +57,7 @@ TfiePrnForm2::TfiePrnForm2(TImageIO& IO, TIEDialogsMeasureUnit Unit, std::vector
   fillFromParams();
   resize(603, 381);
   setMinimumSize(600, 420);
+  fInitialClientSize = size();
   const TIOPrintPreviewParams& p = fIO.PrintPreviewParams;
   if (!p.DlgMaximized && p.DlgWidth >= 300 && p.DlgHeight >= 200) {
     QSize size(p.DlgWidth, p.DlgHeight);
@@ -69,7 +70,6 @@ TfiePrnForm2::TfiePrnForm2(TImageIO& IO, TIEDialogsMeasureUnit Unit, std::vector
       resize(size);
     }
   }
-  fInitialClientSize = size();
 }
 
 void TfiePrnForm2::buildControls() {
@@ -264,8 +264,10 @@ TIOPrintPreviewParams TfiePrnForm2::ReadParams(bool storing) const {
     p.Width = edtWidth->value(storing ? 6 : 1);
     p.Height = edtHeight->value(storing ? 4 : 1);
   } else if (p.Size == psMultiplePages) {
-    p.Width = std::trunc(edtPagesWide->value(storing ? 6 : 1));
-    p.Height = std::trunc(edtPagesHigh->value(storing ? 4 : 1));
+    // Stored as whole pages; the layout truncates what the preview reads.
+    const auto pages = [storing](double v) { return storing ? std::trunc(v) : v; };
+    p.Width = pages(edtPagesWide->value(storing ? 6 : 1));
+    p.Height = pages(edtPagesHigh->value(storing ? 4 : 1));
   } else if (storing) {
     p.Width = p.Height = -1;
   } else {

@@ -137,6 +137,10 @@ TEST_F(PrintDialogTest, APosterPreviewsEveryPage) {
   d->edtPagesHigh->setText("2");
   EXPECT_EQ(d->PageCount(), 4);
   EXPECT_EQ(d->windowTitle(), "Print (Page 1 of 4)");
+  d->edtPagesWide->setText("2.6");
+  EXPECT_EQ(d->PageCount(), 5) << "round (2.6 x 2)";
+  EXPECT_EQ(d->ReadParams(true).Width, 2) << "stored as whole pages";
+  d->edtPagesWide->setText("2");
   EXPECT_FALSE(d->btnPreviousPage->isVisible());
   EXPECT_TRUE(d->btnNextPage->isVisible());
   EXPECT_TRUE(d->edtPagesWide->isVisible());
@@ -201,6 +205,25 @@ TEST_F(PrintDialogTest, OkStoresAndPrintsCancelDoesNeither) {
   EXPECT_EQ(io.PrintPreviewParams.MarginTop, 1);
   EXPECT_TRUE(printer->events.empty());
   EXPECT_EQ(io.PrintPreviewParams.DlgWidth, -1) << "the size was not changed";
+}
+
+TEST_F(PrintDialogTest, TheDialogSizeIsRememberedOnEveryClose) {
+  io.PrintPreviewParams.DlgWidth = 640;
+  io.PrintPreviewParams.DlgHeight = 460;
+  test::whenModal<TfiePrnForm2>([](TfiePrnForm2* d) {
+    EXPECT_EQ(d->size(), QSize(640, 460));
+    d->btnCancel->click();
+  });
+  DoPrintPreviewDialog(io, iedtDialog, {}, false, {}, false, nullptr, choices());
+  EXPECT_EQ(io.PrintPreviewParams.DlgWidth, 640) << "a restored size differs from the first one";
+
+  test::whenModal<TfiePrnForm2>([](TfiePrnForm2* d) {
+    d->resize(700, 480);
+    d->btnCancel->click();
+  });
+  DoPrintPreviewDialog(io, iedtDialog, {}, false, {}, false, nullptr, choices());
+  EXPECT_EQ(io.PrintPreviewParams.DlgWidth, 700);
+  EXPECT_EQ(io.PrintPreviewParams.DlgHeight, 480);
 }
 
 TEST_F(PrintDialogTest, SettingsThatCannotBePrintedAreRefused) {
