@@ -60,6 +60,30 @@ TEST_F(PrintDialogTest, TheUnitListFollowsTheMeasureUnit) {
   }
 }
 
+TEST_F(PrintDialogTest, TheSizeEditsOpenWithTheStoredSizeOrTheImageSize) {
+  io.Params().SetDpiX(100);
+  io.Params().SetDpiY(50);
+  struct Case {
+    TIOPrintPreviewSize size;
+    double width, height;
+    QString shownWidth, shownHeight, pagesWide;
+  } cases[] = {
+      {psFitToPage, -1, -1, "7.62", "10.16", "1"},  // 3 x 4 inches in cm
+      {psSpecifiedSize, 5, 2.5, "5", "2.5", "1"},
+      {psMultiplePages, 3.7, 2, "7.62", "10.16", "3"},
+  };
+  for (const Case& c : cases) {
+    io.PrintPreviewParams.Size = c.size;
+    io.PrintPreviewParams.Width = c.width;
+    io.PrintPreviewParams.Height = c.height;
+    auto d = dialog(ieduCm);
+    EXPECT_EQ(d->edtWidth->text(), c.shownWidth) << c.size;
+    EXPECT_EQ(d->edtHeight->text(), c.shownHeight) << c.size;
+    EXPECT_EQ(d->edtPagesWide->text(), c.pagesWide) << c.size;
+    EXPECT_EQ(d->edtWidth->isEnabled(), c.size == psSpecifiedSize) << c.size;
+  }
+}
+
 TEST_F(PrintDialogTest, SwitchingTheUnitConvertsMarginsAndSizes) {
   auto d = dialog(ieduSelectableDefInches);
   d->cmbPrintSize->setCurrentIndex(psSpecifiedSize);
