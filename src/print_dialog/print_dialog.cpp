@@ -58,18 +58,17 @@ TfiePrnForm2::TfiePrnForm2(TImageIO& IO, TIEDialogsMeasureUnit Unit, std::vector
   resize(603, 381);
   setMinimumSize(600, 420);
   fInitialClientSize = size();
+  restoreSize();
+}
+
+// The size of the last dialog, shrunk to the screen and centred on it.
+void TfiePrnForm2::restoreSize() {
   const TIOPrintPreviewParams& p = fIO.PrintPreviewParams;
-  if (!p.DlgMaximized && p.DlgWidth >= 300 && p.DlgHeight >= 200) {
-    QSize size(p.DlgWidth, p.DlgHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
-      size = size.boundedTo(area.size());
-      resize(size);
-      move(std::max(area.left(), area.center().x() - width() / 2), std::max(area.top(), area.center().y() - height() / 2));
-    } else {
-      resize(size);
-    }
-  }
+  if (p.DlgMaximized || p.DlgWidth < 300 || p.DlgHeight < 200) return;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, p.DlgWidth, p.DlgHeight);
+  resize(QSize(p.DlgWidth, p.DlgHeight).boundedTo(area.size()));
+  move(std::max(area.left(), area.center().x() - width() / 2), std::max(area.top(), area.center().y() - height() / 2));
 }
 
 void TfiePrnForm2::buildControls() {

@@ -65,6 +65,7 @@ class TfiePrnForm2 : public QDialog {
  private:
   void buildControls();
   void fillFromParams();
+  void restoreSize();
   void switchUnit(TIEDialogsMeasureUnit unit);
   void applyUnitTexts();
   void sizeChanged();
