@@ -178,6 +178,8 @@ void TForm18::wireCommands() {
   on(AdvGlowButton10, &TForm18::AdvGlowButton10Click);
   on(AdvGlowButton11, &TForm18::AdvGlowButton11Click);
   on(AdvGlowButton12, &TForm18::AdvGlowButton12Click);
+  on(AdvGlowButton6, &TForm18::AdvGlowButton6Click);
+  on(AdvGlowButton5, &TForm18::AdvGlowButton5Click);
   connect(TrackBar1, &QSlider::valueChanged, this, guarded(this, &TForm18::TrackBar1Change));
 
   // Keyboard ways to the commands a mouse reaches on the ribbon.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 
 #include "app/decode_job.h"
 #include "platform/ribbon/frameless_window.h"
@@ -37,6 +38,7 @@ class TIEFileListBox;
 class TImageInfo;
 class TImageVect;
 class TIOParams;
+class TIEPrinter;
 class ThinProgressBar;
 class Slideshow;
 class Preloader;
@@ -108,6 +110,8 @@ class TForm18 : public FramelessWindow {
   void AdvGlowButton10Click();      // zoom in
   void AdvGlowButton11Click();      // zoom out
   void AdvGlowButton12Click();      // 100 %
+  void AdvGlowButton6Click();       // print the whole image
+  void AdvGlowButton5Click();       // print the selection
   void TrackBar1Change();
   void TFfile(const QStringList& paths);  // files dropped on the window
   void UpdateStatus();
@@ -131,6 +135,9 @@ class TForm18 : public FramelessWindow {
   // The open and save dialogs; they return the chosen path, empty when cancelled.
   std::function<QString()> ExecuteOpenDialog;
   std::function<QString()> ExecuteSaveDialog;
+
+  // The printer the print commands print on; the system's printers when empty.
+  std::function<std::shared_ptr<TIEPrinter>()> OpenPrinter;
 
   // Slideshow pacing, 2000 ms per picture; tests shorten it.
   void setSlideshowDelay(int ms);

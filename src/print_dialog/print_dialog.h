@@ -1,0 +1,102 @@
+// The engine's print dialog: margins, the print size and position, gamma and the unit, with a
+// live preview of the page as the printer would print it. OK prints the engine's image and
+// keeps the settings in the engine; Cancel prints nothing and keeps nothing but the dialog's
+// size.
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "io/image_io.h"
+#include "print/page_args.h"
+#include "print/printer.h"
+#include "print_dialog/arrow_edit.h"
+
+namespace vm {
+
+// A printer the dialog offers: its name and how to reach it.
+struct TPrinterChoice {
+  QString Name;
+  std::function<std::shared_ptr<TIEPrinter>()> Open;
+};
+
+class TfiePrnForm2 : public QDialog {
+  Q_OBJECT
+ public:
+  TfiePrnForm2(TImageIO& IO, TIEDialogsMeasureUnit Unit, std::vector<TPrinterChoice> Printers,
+               const QString& TaskName, QWidget* parent = nullptr);
+
+  // The dialog's settings; `storing` selects the fallbacks of text that is not a number
+  // (as stored: margins 1, width 6, height 4; for the preview: margins 0, sizes 1).
+  TIOPrintPreviewParams ReadParams(bool storing) const;
+  TPrintPageArgs PageArgs() const;
+  int PageCount() const;
+  int ShownPage() const { return fPage; }
+  TIEDialogsMeasureUnit Unit() const { return fUnit; }
+  const TIEBitmap& PreviewBitmap() const { return fPreview; }
+  void DrawPreview();
+  // The caption ("Print" when empty); a poster's page is added to it.
+  void SetCaption(const QString& caption);
+  void ShowPage(int page);
+
+  // Where the dialog's messages go (a message box by default).
+  std::function<void(const QString&)> ShowMessage;
+
+  QGroupBox *grpPreview, *grpMargins, *grpSize, *grpOther;
+  QLabel* ImageView1;
+  QToolButton *btnPreviousPage, *btnNextPage;
+  TArrowEdit *Edit1, *Edit2, *Edit3, *Edit4;  // top, left, right, bottom
+  QComboBox *cmbPosition, *cmbPrintSize, *cmbMeasurement, *cmbPrinter;
+  TArrowEdit *edtWidth, *edtHeight, *edtPagesWide, *edtPagesHigh, *edtGamma;
+  QLabel *lblWidthUnit, *lblHeightUnit;
+  QPushButton *btnSetup, *btnOK, *btnCancel;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void done(int result) override;
+
+ private:
+  void buildControls();
+  void fillFromParams();
+  void restoreSize();
+  void switchUnit(TIEDialogsMeasureUnit unit);
+  void applyUnitTexts();
+  void sizeChanged();
+  void selectPrinter(int index);
+  void setup();
+  void accept() override;
+  // The reason the settings cannot be printed, empty when they can.
+  QString refusal() const;
+
+  TImageIO& fIO;
+  TIEDialogsMeasureUnit fUnit;
+  std::vector<TPrinterChoice> fPrinters;
+  std::shared_ptr<TIEPrinter> fPrinter;
+  int fPrinterIndex = 0;
+  QString fTaskName;
+  QString fCaption;
+  TIEBitmap fPreview;
+  int fPage = 0;
+  bool fFilling = false;
+  QSize fInitialClientSize;
+};
+
+// The printers of the system, by name, the default first, and a PDF file (when the system has
+// a printer).
+std::vector<TPrinterChoice> SystemPrinterChoices();
+
+// Shows the print dialog for the engine's image; true when the user pressed OK and the image
+// was printed. No dialog (false) for an engine without an image or with a 1 x 1 image, nor when
+// there is no printer (a message says so). Printers: those offered, the system's when empty.
+bool DoPrintPreviewDialog(TImageIO& IO, TIEDialogType DialogType = iedtDialog, const QString& TaskName = {},
+                          bool PrintAnnotations = false, const QString& Caption = {}, bool PrintLayers = false,
+                          QWidget* parent = nullptr, std::vector<TPrinterChoice> Printers = {});
+
+}  // namespace vm
