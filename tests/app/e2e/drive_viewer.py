@@ -237,6 +237,26 @@ def check_next_image(window, folder, shown):
     print("ok: next image names the next file in the caption")
 
 
+def check_save_as(application, window, folder):
+    """Save as through the real dialog: a name typed without an extension is written as JPEG
+    with the shown image's size, and ImageMagick reads it."""
+    # A click of the pointer: the button's press action would wait for the modal dialog to close.
+    x, y, w, h = extents(find(window, pyatspi.ROLE_PUSH_BUTTON, "另存为图像"))
+    run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+    dialog = wait_for("the save dialog", lambda: next(
+        (w for w in application if w is not None and w != window and w.getRole() == pyatspi.ROLE_DIALOG), None))
+    name = wait_for("the file name field", lambda: next(
+        (n for n in walk(dialog) if n.getRole() == pyatspi.ROLE_TEXT and n.getState().contains(pyatspi.STATE_EDITABLE)
+         and n.getState().contains(pyatspi.STATE_FOCUSED)), None))
+    target = os.path.join(folder, "saved")
+    name.queryEditableText().setTextContents(target)
+    press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Save"))
+    wait_for("the saved file", lambda: os.path.exists(target + ".jpg"))
+    size = wait_for("ImageMagick to read it", lambda: run("/usr/bin/identify", "-format", "%m %wx%h", target + ".jpg"))
+    check(size == "JPEG 240x160", f"the saved file reads as {size!r}, not a 240 x 160 JPEG")
+    print("ok: save as writes the shown image as JPEG under a name typed without an extension")
+
+
 def make_fixtures(folder):
     """A folder of three images; the program starts on the two-page TIFF, whose first page is
     a red half beside a blue half and whose second is green. Returns the TIFF's path."""
@@ -266,6 +286,7 @@ def drive(vuemark, folder):
         check_chinese_text(window, shot)
         check_pages(window)
         check_next_image(window, folder, shown)
+        check_save_as(application, window, folder)
         find(window, pyatspi.ROLE_LABEL, "vuemark")  # the status bar's last panel
         press(find(window, pyatspi.ROLE_PUSH_BUTTON, "关闭"))
         code = program.wait(TIMEOUT)
