@@ -35,13 +35,34 @@ bool selectableUnit(TIEDialogsMeasureUnit unit) {
   return unit == ieduSelectableDefInches || unit == ieduSelectableDefCm;
 }
 
-// A PDF file named by the user, of A4 pages at 300 dpi; nothing when no name is given.
-std::shared_ptr<TIEPrinter> openPdfFile() {
-  const QString name = QFileDialog::getSaveFileName(QApplication::activeModalWidget(), printText(TPrintText::PdfFile),
-                                                    {}, "PDF (*.pdf)");
-  if (name.isEmpty()) return nullptr;
-  return TQtPrinter::PdfPrinter(QFile::encodeName(name).toStdString(), 8.27, 11.69, 300);
-}
+// A PDF file of A4 pages at 300 dpi, named when the document begins: choosing it asks
+// nothing, and cancelling the name starts no document.
+class PdfFileNamedAtPrint : public TIEPrinter {
+ public:
+  PdfFileNamedAtPrint() : fPages(TQtPrinter::PdfPrinter({}, kA4Width, kA4Height, kPdfDpi)) {}
+  void SetTitle(const std::string& Title) override { fTitle = Title; }
+  bool BeginDoc() override {
+    const QString name = QFileDialog::getSaveFileName(QApplication::activeModalWidget(), printText(TPrintText::PdfFile),
+                                                      {}, "PDF (*.pdf)");
+    if (name.isEmpty()) return false;
+    fPages = TQtPrinter::PdfPrinter(QFile::encodeName(name).toStdString(), kA4Width, kA4Height, kPdfDpi);
+    fPages->SetTitle(fTitle);
+    return fPages->BeginDoc();
+  }
+  bool NewPage() override { return fPages->NewPage(); }
+  bool EndDoc() override { return fPages->EndDoc(); }
+  TIEPrintCanvas& Canvas() override { return fPages->Canvas(); }
+  int PageWidth() const override { return fPages->PageWidth(); }
+  int PageHeight() const override { return fPages->PageHeight(); }
+  int XDpi() const override { return fPages->XDpi(); }
+  int YDpi() const override { return fPages->YDpi(); }
+
+ private:
+  static constexpr double kA4Width = 8.27, kA4Height = 11.69;  // inches
+  static constexpr int kPdfDpi = 300;
+  std::unique_ptr<TQtPrinter> fPages;  // before the name is known: the page metrics only
+  std::string fTitle;
+};
 
 }  // namespace
 
@@ -381,7 +402,8 @@ std::vector<TPrinterChoice> SystemPrinterChoices() {
   std::vector<TPrinterChoice> choices;
   for (const QString& name : names)
     choices.push_back({name, [name] { return std::shared_ptr<TIEPrinter>(TQtPrinter::SystemPrinter(name.toStdString())); }});
-  if (!choices.empty()) choices.push_back({printText(TPrintText::PdfFile), openPdfFile});
+  // A PDF file is always there, so a desktop without printers can still print.
+  choices.push_back({printText(TPrintText::PdfFile), [] { return std::make_shared<PdfFileNamedAtPrint>(); }});
   return choices;
 }
 
@@ -389,10 +411,6 @@ bool DoPrintPreviewDialog(TImageIO& IO, TIEDialogType /*DialogType*/, const QStr
                           bool /*PrintAnnotations*/, const QString& Caption, bool /*PrintLayers*/, QWidget* parent,
                           std::vector<TPrinterChoice> Printers) {
   if (Printers.empty()) Printers = SystemPrinterChoices();
-  if (Printers.empty()) {
-    QMessageBox::critical(parent, printText(TPrintText::Caption), printText(TPrintText::NoPrinter));
-    return false;
-  }
   const TIEBitmap* image = IO.IEBitmap();
   if (!image || image->IsEmpty() || (image->Width() <= 1 && image->Height() <= 1)) return false;
   const QString task =

@@ -88,13 +88,13 @@ class TfiePrnForm2 : public QDialog {
   QSize fInitialClientSize;
 };
 
-// The printers of the system, by name, the default first, and a PDF file (when the system has
-// a printer).
+// The printers of the system, by name, the default first, and a PDF file (named when printing
+// starts).
 std::vector<TPrinterChoice> SystemPrinterChoices();
 
 // Shows the print dialog for the engine's image; true when the user pressed OK and the image
-// was printed. No dialog (false) for an engine without an image or with a 1 x 1 image, nor when
-// there is no printer (a message says so). Printers: those offered, the system's when empty.
+// was printed. No dialog (false) for an engine without an image or with a 1 x 1 image.
+// Printers: those offered, the system's when empty.
 bool DoPrintPreviewDialog(TImageIO& IO, TIEDialogType DialogType = iedtDialog, const QString& TaskName = {},
                           bool PrintAnnotations = false, const QString& Caption = {}, bool PrintLayers = false,
                           QWidget* parent = nullptr, std::vector<TPrinterChoice> Printers = {});

@@ -240,21 +240,49 @@ def check_next_image(window, folder, shown):
 def check_save_as(application, window, folder):
     """Save as through the real dialog: a name typed without an extension is written as JPEG
     with the shown image's size, and ImageMagick reads it."""
-    # A click of the pointer: the button's press action would wait for the modal dialog to close.
-    x, y, w, h = extents(find(window, pyatspi.ROLE_PUSH_BUTTON, "另存为图像"))
-    run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
-    dialog = wait_for("the save dialog", lambda: next(
-        (w for w in application if w is not None and w != window and w.getRole() == pyatspi.ROLE_DIALOG), None))
-    name = wait_for("the file name field", lambda: next(
-        (n for n in walk(dialog) if n.getRole() == pyatspi.ROLE_TEXT and n.getState().contains(pyatspi.STATE_EDITABLE)
-         and n.getState().contains(pyatspi.STATE_FOCUSED)), None))
+    click(find(window, pyatspi.ROLE_PUSH_BUTTON, "另存为图像"))
+    dialog = wait_for("the save dialog", lambda: new_dialog(application, [window]))
     target = os.path.join(folder, "saved")
-    name.queryEditableText().setTextContents(target)
-    press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Save"))
+    name_file(dialog, target)
     wait_for("the saved file", lambda: os.path.exists(target + ".jpg"))
     size = wait_for("ImageMagick to read it", lambda: run("/usr/bin/identify", "-format", "%m %wx%h", target + ".jpg"))
     check(size == "JPEG 240x160", f"the saved file reads as {size!r}, not a 240 x 160 JPEG")
     print("ok: save as writes the shown image as JPEG under a name typed without an extension")
+
+
+def click(node):
+    """A click of the pointer on a control: a press action would wait for a modal dialog it opens."""
+    x, y, w, h = extents(node)
+    run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
+
+def new_dialog(application, known):
+    return next((w for w in application if w is not None and w.getRole() == pyatspi.ROLE_DIALOG and w not in known), None)
+
+
+def name_file(dialog, path):
+    """Types a path into a file dialog's focused name field and presses its Save button."""
+    field = wait_for("the file name field", lambda: next(
+        (n for n in walk(dialog) if n.getRole() == pyatspi.ROLE_TEXT and n.getState().contains(pyatspi.STATE_EDITABLE)
+         and n.getState().contains(pyatspi.STATE_FOCUSED)), None))
+    field.queryEditableText().setTextContents(path)
+    press(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Save"))
+
+
+def check_print_to_pdf(application, window, folder):
+    """Prints the whole image through the print dialog into a PDF file named when printing starts."""
+    press(find(window, pyatspi.ROLE_PAGE_TAB, "打印"))
+    button = wait_find(window, pyatspi.ROLE_PUSH_BUTTON, "打印完整图片", "the print page")
+    wait_for("the print button on screen", lambda: button.getState().contains(pyatspi.STATE_SHOWING))
+    click(button)
+    dialog = wait_for("the print dialog", lambda: new_dialog(application, [window]))
+    click(wait_find(dialog, pyatspi.ROLE_PUSH_BUTTON, re.compile("OK|确定"), "the print dialog's OK button"))
+    naming = wait_for("the PDF file's name", lambda: new_dialog(application, [window, dialog]))
+    target = os.path.join(folder, "printed.pdf")
+    name_file(naming, target)
+    info = wait_for("the PDF file", lambda: os.path.exists(target) and run("/usr/bin/pdfinfo", target))
+    check(re.search(r"^Pages:\s+1$", info, re.M), f"the PDF has not one page:\n{info}")
+    print("ok: the whole image prints through the print dialog into a one-page PDF file")
 
 
 def make_fixtures(folder):
@@ -287,6 +315,7 @@ def drive(vuemark, folder):
         check_pages(window)
         check_next_image(window, folder, shown)
         check_save_as(application, window, folder)
+        check_print_to_pdf(application, window, folder)
         find(window, pyatspi.ROLE_LABEL, "vuemark")  # the status bar's last panel
         press(find(window, pyatspi.ROLE_PUSH_BUTTON, "关闭"))
         code = program.wait(TIMEOUT)
