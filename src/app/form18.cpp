@@ -69,8 +69,11 @@ TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decod
   vm::setParametersDialog(
       [](vm::TImageIO& io, vm::TPreviewParams page, QWidget* parent) { return vm::DoPreviews(io, page, parent); });
   ExecuteOpenDialog = [this] { return vm::ExecuteOpenDialog(ImageVect1->IO(), {}, this); };
-  // Replacing a file is asked first (the save command gave no such question before).
-  ExecuteSaveDialog = [this] { return vm::ExecuteSaveDialog(ImageVect1->IO(), {.OverwritePrompt = true}, this); };
+  ExecuteSaveDialog = [this] {
+    TIEFileDialogOptions options;
+    options.OverwritePrompt = true;  // replacing a file is asked first
+    return vm::ExecuteSaveDialog(ImageVect1->IO(), options, this);
+  };
   ShowError = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
 
   resize(987, 715);

@@ -25,7 +25,9 @@ const FormatRegistry& registry() {
 }
 
 TEST(FileDialogRules, TheSelectedPairAtOpening) {
-  const std::string save = buildDialogFilter(registry(), {.save = true});
+  DialogFilterRequest saving;
+  saving.save = true;
+  const std::string save = buildDialogFilter(registry(), saving);
   const std::string open = buildDialogFilter(registry(), {});
   const QString s = QString::fromStdString(save), o = QString::fromStdString(open);
   struct Case {
@@ -81,7 +83,9 @@ class FileDialogTest : public ::testing::Test {
 };
 
 TEST_F(FileDialogTest, ASaveDialogStartsOnJpegAndAddsItsExtension) {
-  TIEFileDialog dialog(io, true, {.InitialDir = QString::fromStdString(dir.path().string())});
+  TIEFileDialogOptions inDir;
+  inDir.InitialDir = QString::fromStdString(dir.path().string());
+  TIEFileDialog dialog(io, true, inDir);
   EXPECT_TRUE(dialog.files()->selectedNameFilter().startsWith("JPEG Image"));
   EXPECT_EQ(io.Params().FileType, ioJPEG) << "the dialog stands for the entry's format";
   dialog.files()->selectFile("holiday");
@@ -89,7 +93,9 @@ TEST_F(FileDialogTest, ASaveDialogStartsOnJpegAndAddsItsExtension) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(QFileInfo(dialog.chosenFile()).fileName(), "holiday.jpg");
 
-  TIEFileDialog png(io, true, {.DefaultFilter = ioPNG});
+  TIEFileDialogOptions pngFirst;
+  pngFirst.DefaultFilter = ioPNG;
+  TIEFileDialog png(io, true, pngFirst);
   EXPECT_TRUE(png.files()->selectedNameFilter().startsWith("Portable Network Graphics"));
   png.files()->selectFile("holiday.jpg");
   png.files()->selectNameFilter(png.files()->nameFilters().first());  // back to JPEG
