@@ -86,10 +86,25 @@ TIELogFont readLogFont(IevBytesIn& in, bool wide) {
   return font;
 }
 
-void writeCharInfo(IevBytesOut& out, const TIECharInfo& info) {
+namespace {
+
+std::string faceNameBytes(const QString& name, FaceNameBytes encoding) {
+  if (encoding == FaceNameBytes::SystemCodePage) {
+    std::string bytes = toSystemCodePage(name);
+    bytes.resize(std::min<size_t>(bytes.size(), kCharInfoNameBytes));
+    return bytes;
+  }
+  const QByteArray utf8 = name.toUtf8();
+  size_t n = std::min<size_t>(size_t(utf8.size()), kCharInfoNameBytes);
+  while (n > 0 && n < size_t(utf8.size()) && (uint8_t(utf8[qsizetype(n)]) & 0xC0) == 0x80) --n;  // not inside a sequence
+  return std::string(utf8.constData(), n);
+}
+
+}  // namespace
+
+void writeCharInfo(IevBytesOut& out, const TIECharInfo& info, FaceNameBytes encoding) {
   out.i32(info.refcount);
-  std::string name = toSystemCodePage(info.name);
-  name.resize(std::min<size_t>(name.size(), kCharInfoNameBytes));
+  const std::string name = faceNameBytes(info.name, encoding);
   out.u8(uint8_t(name.size()));
   out.bytes({reinterpret_cast<const uint8_t*>(name.data()), name.size()});
   out.zeros(kCharInfoNameBytes - name.size());
@@ -103,12 +118,17 @@ void writeCharInfo(IevBytesOut& out, const TIECharInfo& info) {
   out.zeros(2);
 }
 
-TIECharInfo readCharInfo(IevBytesIn& in) {
+TIECharInfo readCharInfo(IevBytesIn& in, FaceNameBytes encoding) {
   TIECharInfo info;
-  in.i32();  // the reference count is the memo's own business
+  info.refcount = in.i32();
   const uint8_t nameLength = in.u8();
   const std::span<const uint8_t> name = in.bytes(kCharInfoNameBytes);
-  if (in.ok()) info.name = fromSystemCodePage(name.first(nameLength));
+  if (in.ok()) {
+    const std::span<const uint8_t> used = name.first(nameLength);
+    info.name = encoding == FaceNameBytes::SystemCodePage
+                    ? fromSystemCodePage(used)
+                    : QString::fromUtf8(reinterpret_cast<const char*>(used.data()), qsizetype(used.size()));
+  }
   info.height = in.i32();
   info.style = stylesFromBits(in.u8() & 0x0F);
   in.bytes(3);

@@ -120,9 +120,12 @@ QString fromSystemCodePage(std::span<const uint8_t> bytes);
 void writeLogFont(IevBytesOut& out, const TIELogFont& font);
 TIELogFont readLogFont(IevBytesIn& in, bool wide);
 
-// A character-format record of 280 bytes; the reference count is written as it stands and
-// read as 0, and the undefined bytes are written as zeros.
-void writeCharInfo(IevBytesOut& out, const TIECharInfo& info);
-TIECharInfo readCharInfo(IevBytesIn& in);
+// A character-format record of 280 bytes, shared by object files and the memo clipboard block;
+// the reference count is written and read as it stands, and the undefined bytes are written as
+// zeros. Files keep face names in the system code page; the clipboard in UTF-8, cut at a
+// character boundary.
+enum class FaceNameBytes { SystemCodePage, Utf8 };
+void writeCharInfo(IevBytesOut& out, const TIECharInfo& info, FaceNameBytes encoding = FaceNameBytes::SystemCodePage);
+TIECharInfo readCharInfo(IevBytesIn& in, FaceNameBytes encoding = FaceNameBytes::SystemCodePage);
 
 }  // namespace vm

@@ -248,7 +248,10 @@ class RecordReader {
       for (int& r : o.TextFormatRef) r = in_.i32();
     }
     o.TextFormat.resize(in_.count(in_.i32(), kCharInfoBytes));
-    for (TIECharInfo& info : o.TextFormat) info = readCharInfo(in_);
+    for (TIECharInfo& info : o.TextFormat) {
+      info = readCharInfo(in_);
+      info.refcount = 0;  // a file's counts are not used: the memo counts its own
+    }
     checkFormatRefs(o);
     o.FontLocked = in_.flag();
     o.TextAutoSize = in_.flag();

@@ -20,7 +20,7 @@
 namespace vm {
 
 inline constexpr char kMemoCharsMime[] = "application/x-vuemark-memo-chars";
-inline constexpr int kMemoCharRecordSize = 280;
+inline constexpr int kMemoCharRecordSize = 280;  // the object files' character-format record
 
 struct MemoChars {
   QString text;
