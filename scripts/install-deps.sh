@@ -23,6 +23,10 @@ packages=(
   hyperfine libvips-tools python3-pil
   # printed PDF files: page count and size, rasterising, embedded images
   poppler-utils
+  # desktop integration in a temporary home: default application, desktop entry check, GSettings
+  xdg-utils desktop-file-utils libglib2.0-bin gsettings-desktop-schemas
+  # colour management: the X11 root window's display profile, and the profile oracles
+  libxcb1-dev liblcms2-utils icc-profiles-free colord-data
   # metafile oracles: LibreOffice exports, wmf2gd (with its fonts), emf2svg-conv and rsvg-convert
   libreoffice-draw libwmf-bin fonts-urw-base35 emf2svg librsvg2-bin
 )
