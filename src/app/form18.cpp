@@ -183,6 +183,10 @@ void TForm18::wireCommands() {
   on(AdvGlowButton12, &TForm18::AdvGlowButton12Click);
   on(AdvGlowButton6, &TForm18::AdvGlowButton6Click);
   on(AdvGlowButton5, &TForm18::AdvGlowButton5Click);
+  on(AdvGlowButton21, &TForm18::AdvGlowButton21Click);
+  on(AdvGlowButton25, &TForm18::AdvGlowButton25Click);
+  on(AdvGlowButton28, &TForm18::AdvGlowButton28Click);
+  wireDesktopCommands();
   connect(TrackBar1, &QSlider::valueChanged, this, guarded(this, &TForm18::TrackBar1Change));
 
   // Keyboard ways to the commands a mouse reaches on the ribbon.

@@ -43,6 +43,8 @@ class ThinProgressBar;
 class Slideshow;
 class Preloader;
 
+class ShellIntegration;
+
 class TForm18 : public FramelessWindow {
   Q_OBJECT
  public:
@@ -122,6 +124,15 @@ class TForm18 : public FramelessWindow {
   void ImageVect1ViewChange();
   void ImageVect1Progress(int per);
 
+  // Desktop commands.
+  void AdvGlowButton21Click();  // the current file as the wallpaper, placed as ComboBox2 says
+  void AdvGlowButton25Click();  // the viewer as the default program of the image types
+  void AdvGlowButton28Click();  // "open with the viewer" for every file
+  // The desktop the desktop commands change (this platform's by default; tests give their own).
+  std::function<std::unique_ptr<ShellIntegration>()> OpenShellIntegration;
+  // Where a command's success message goes (a message box by default; tests collect them).
+  std::function<void(const QString& title, const QString& text)> ShowMessage;
+
   // Full screen.
   void enterFullScreen();
   void restoreWindow();
@@ -162,6 +173,7 @@ class TForm18 : public FramelessWindow {
   void buildViewArea();
   void buildStatusBar();
   void wireCommands();
+  void wireDesktopCommands();
   void wireView();
   void FormResize();
   void applyMaximumSize();
