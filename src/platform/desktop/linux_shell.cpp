@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/desktop/desktop_tools.h"
@@ -36,16 +37,17 @@ QByteArray readIfExists(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Writes bytes to path (through a temporary file renamed over it); an unchanged file is left
+// Writes bytes to path (through a temporary file renamed over it, which keeps an existing
+// file's permissions) and gives it permissions when there are any; an unchanged file is left
 // alone.
-void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions) {
+void writeFile(const QString& path, const QByteArray& bytes, std::optional<QFile::Permissions> permissions) {
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) failWriting(path, QStringLiteral("无法创建文件夹"));
   if (!QFileInfo::exists(path) || readIfExists(path) != bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
       failWriting(path, file.errorString());
   }
-  if (QFile::permissions(path) != permissions && !QFile::setPermissions(path, permissions))
+  if (permissions && QFile::permissions(path) != *permissions && !QFile::setPermissions(path, *permissions))
     failWriting(path, QStringLiteral("无法设置权限"));
 }
 
@@ -69,7 +71,7 @@ class LinuxShellIntegration : public ShellIntegration {
       list.putFirst(kDefaultApplications, type, kDesktopEntryId);
       associate(list, type);
     }
-    writeFile(mimeAppsPath(), list.text(), kReadable);
+    writeFile(mimeAppsPath(), list.text(), std::nullopt);
     refreshDesktopDatabase();
   }
 
@@ -77,7 +79,7 @@ class LinuxShellIntegration : public ShellIntegration {
     installDesktopEntry();
     MimeAppsList list(readIfExists(mimeAppsPath()));
     associate(list, kAnyFileType);
-    writeFile(mimeAppsPath(), list.text(), kReadable);
+    writeFile(mimeAppsPath(), list.text(), std::nullopt);
     // Dolphin runs service menus outside the system folders only when they are executable.
     writeFile(dataHome() + "/kio/servicemenus/" + kDesktopEntryId, dolphinServiceMenu(executable_), kExecutable);
     writeFile(dataHome() + "/nautilus/scripts/" + kOpenWithMenuText, nautilusScript(executable_), kExecutable);

@@ -39,7 +39,9 @@ class DefaultViewerTest : public ::testing::Test {
                     "# kept as it is\n[Default Applications]\ntext/plain=org.example.Editor.desktop\n"
                     "image/png=org.example.Paint.desktop;\n\n[Removed Associations]\n"
                     "image/gif=io.vuemark.Viewer.desktop;org.example.Paint.desktop;\n");
+    std::filesystem::permissions(sandbox.config() / "mimeapps.list", kPrivate);
   }
+  static constexpr auto kPrivate = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
   std::string xdgDefault(const std::string& type) {
     return test::run({"/usr/bin/xdg-mime", "query", "default", type}).output;
   }
@@ -65,6 +67,7 @@ TEST_F(DefaultViewerTest, EntryIsValidAndDefaultForEveryTypeKeepingOtherEntries)
             "org.example.Paint.desktop;");
   const std::vector<uint8_t> text = test::readFile(sandbox.config() / "mimeapps.list");
   EXPECT_EQ(std::string(text.begin(), text.end()).rfind("# kept as it is\n", 0), 0u);
+  EXPECT_EQ(std::filesystem::status(sandbox.config() / "mimeapps.list").permissions(), kPrivate);
 
   const std::vector<std::string> launcher{executable.string(), "%F"};
   EXPECT_EQ(test::execArguments(test::desktopValue(entry, "Desktop Entry", "Exec")), launcher);
