@@ -109,17 +109,25 @@ std::string desktopValue(const std::filesystem::path& file, const std::string& g
 }
 
 std::vector<std::string> execArguments(const std::string& exec) {
+  // Inside double quotes ", `, $ and \ need a backslash; unquoted arguments hold no reserved
+  // character at all. Anything else is refused, as a strict launcher would.
+  const std::string escapable = "\"`$\\", reserved = " \t\n\"'\\><~|&;$*?#()`";
   std::vector<std::string> arguments;
   std::string current;
   bool inWord = false, quoted = false;
   for (size_t i = 0; i < exec.size(); ++i) {
     const char c = exec[i];
+    const char next = i + 1 < exec.size() ? exec[i + 1] : '\0';
     if (quoted) {
       if (c == '"') {
         quoted = false;
-      } else if (c == '\\' && i + 1 < exec.size() && std::string("\"`$\\").find(exec[i + 1]) != std::string::npos) {
+      } else if (c == '\\') {
+        if (escapable.find(next) == std::string::npos) throw std::runtime_error("stray backslash in Exec");
         current += exec[++i];
-      } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
+      } else if (c == '`' || c == '$') {
+        throw std::runtime_error("unescaped reserved character in Exec");
+      } else if (c == '%') {
+        if (next != '%') throw std::runtime_error("field code inside quotes in Exec");
         current += exec[++i];
       } else {
         current += c;
@@ -128,12 +136,13 @@ std::vector<std::string> execArguments(const std::string& exec) {
       if (inWord) arguments.push_back(current);
       current.clear();
       inWord = false;
+    } else if (c == '"') {
+      inWord = quoted = true;
+    } else if (reserved.find(c) != std::string::npos) {
+      throw std::runtime_error("reserved character outside quotes in Exec");
     } else {
       inWord = true;
-      if (c == '"')
-        quoted = true;
-      else
-        current += c;
+      current += c;
     }
   }
   if (quoted) throw std::runtime_error("unterminated quote in Exec");
