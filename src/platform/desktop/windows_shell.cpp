@@ -24,6 +24,11 @@ namespace {
   throw std::runtime_error(message.toStdString());
 }
 
+// A failed COM call is raised with the system's text, not reported as success.
+void check(HRESULT result) {
+  if (FAILED(result)) fail(DWORD(result));
+}
+
 void write(const RegistryWrite& w) {
   const HKEY root = w.root == RegistryRoot::ClassesRoot ? HKEY_CLASSES_ROOT : HKEY_CURRENT_USER;
   // A leading backslash names the key from the root, as the registry object reads it.
@@ -39,9 +44,16 @@ void write(const RegistryWrite& w) {
   if (status != ERROR_SUCCESS) fail(status);
 }
 
+// Keys written before a refused write stay written, so the shell hears of them either way.
 void writeAll(const std::vector<RegistryWrite>& writes) {
-  for (const RegistryWrite& w : writes) write(w);
-  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+  const auto notify = [] { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); };
+  try {
+    for (const RegistryWrite& w : writes) write(w);
+  } catch (...) {
+    notify();
+    throw;
+  }
+  notify();
 }
 
 class WindowsShellIntegration : public ShellIntegration {
@@ -50,15 +62,15 @@ class WindowsShellIntegration : public ShellIntegration {
 
   void setWallpaper(const QString& imageFile, TWallpaperStyle style) override {
     IActiveDesktop* desktop = nullptr;
-    const HRESULT created = CoCreateInstance(CLSID_ActiveDesktop, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveDesktop,
-                                             reinterpret_cast<void**>(&desktop));
-    if (FAILED(created)) fail(DWORD(created));
+    check(CoCreateInstance(CLSID_ActiveDesktop, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveDesktop,
+                           reinterpret_cast<void**>(&desktop)));
     WALLPAPEROPT options{sizeof(WALLPAPEROPT), DWORD(style)};
     const std::wstring path = imageFile.toStdWString();
-    desktop->SetWallpaperOptions(&options, 0);
-    desktop->SetWallpaper(path.c_str(), 0);
-    desktop->ApplyChanges(AD_APPLY_ALL);
+    HRESULT result = desktop->SetWallpaperOptions(&options, 0);
+    if (SUCCEEDED(result)) result = desktop->SetWallpaper(path.c_str(), 0);
+    if (SUCCEEDED(result)) result = desktop->ApplyChanges(AD_APPLY_ALL);
     desktop->Release();
+    check(result);
   }
 
   void registerDefaultViewer() override { writeAll(defaultViewerWrites(executable_)); }
