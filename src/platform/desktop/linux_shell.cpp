@@ -32,9 +32,14 @@ constexpr QFile::Permissions kExecutable =
   throw std::runtime_error(QStringLiteral("无法写入文件 \"%1\"：%2").arg(path, why).toStdString());
 }
 
+// The file's bytes, empty when there is no file; one that cannot be read is not taken for empty
+// (rewriting it would lose what it holds).
 QByteArray readIfExists(const QString& path) {
+  if (!QFileInfo::exists(path)) return {};
   QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error(QStringLiteral("无法读取文件 \"%1\"：%2").arg(path, file.errorString()).toStdString());
+  return file.readAll();
 }
 
 // Writes bytes to path (through a temporary file renamed over it, which keeps an existing
@@ -42,7 +47,7 @@ QByteArray readIfExists(const QString& path) {
 // alone.
 void writeFile(const QString& path, const QByteArray& bytes, std::optional<QFile::Permissions> permissions) {
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) failWriting(path, QStringLiteral("无法创建文件夹"));
-  if (!QFileInfo::exists(path) || readIfExists(path) != bytes) {
+  if (readIfExists(path) != bytes || !QFileInfo::exists(path)) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
       failWriting(path, file.errorString());

@@ -74,6 +74,17 @@ TEST_F(DefaultViewerTest, EntryIsValidAndDefaultForEveryTypeKeepingOtherEntries)
   EXPECT_TRUE(std::filesystem::exists(sandbox.data() / "icons/hicolor/scalable/apps/io.vuemark.Viewer.svg"));
 }
 
+TEST_F(DefaultViewerTest, LinkedMimeAppsListIsEditedWhereItLives) {
+  const auto list = sandbox.config() / "mimeapps.list";
+  const auto kept = sandbox.file("dotfiles") / "mimeapps.list";
+  std::filesystem::create_directories(kept.parent_path());
+  std::filesystem::rename(list, kept);
+  std::filesystem::create_symlink(kept, list);
+  integrationFor(executable)->registerDefaultViewer();
+  EXPECT_TRUE(std::filesystem::is_symlink(list));
+  EXPECT_EQ(test::desktopValue(kept, "Default Applications", "image/gif"), viewerId() + ";");
+}
+
 TEST_F(DefaultViewerTest, SecondRunChangesNoFile) {
   integrationFor(executable)->registerDefaultViewer();
   const auto config = test::snapshot(sandbox.config());
