@@ -226,7 +226,8 @@ class TForm18 : public FramelessWindow {
   void writeSizeFields();      // the size page's fields: the image's size
   void writeResolutionText();  // status panel 0
   // Edit page helpers: the template's attributes for a box or an ellipse, and the tool
-  // buttons' mutual release (true when the clicked one is down).
+  // buttons' mutual release: true when the clicked one is down (the others, crop and select
+  // are then released); when it is up the layer goes back to object selection.
   void prepareShapeTemplate();
   bool toolDown(GlowButton* clicked);
   SizeUnit sizeUnit() const;  // the size page's unit: "像素" or "百分比"

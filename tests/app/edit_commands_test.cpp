@@ -388,6 +388,21 @@ TEST_F(FontControlsTest, ControlsWriteTheirFormatToTheEditedText) {
   EXPECT_TRUE(w->errors.isEmpty());
 }
 
+TEST_F(FontControlsTest, UndoKeysStayWithTheTextEditor) {
+  w->form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w->form));
+  TImageVect& v = *w->form.ImageVect1;
+  w->form.AdvGlowButton13->click();
+  ASSERT_TRUE(v.Proc().CanUndo());
+  v.TextEditor()->setFocus();
+  QTest::keyClick(v.TextEditor(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(v.Proc().CanUndo()) << "the editor's key, not the image's undo";
+  QTest::keyClick(v.TextEditor(), Qt::Key_Escape);
+  ASSERT_FALSE(v.IsEditMode());
+  QTest::keyClick(&v, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(v.Proc().CanUndo()) << "outside editing the key undoes the flip";
+}
+
 TEST(FontPointsTest, PointsAndPixelHeightsRoundTrip) {
   const std::pair<int, int> table[] = {{8, -11}, {14, -19}, {20, -27}, {72, -96}};
   for (const auto& [points, height] : table) {
