@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include "app/form18.h"
 #include "app/status_texts.h"
@@ -19,7 +18,6 @@ void TForm18::wireDesktopCommands() {
     return makeShellIntegration(QCoreApplication::applicationFilePath(),
                                 icon.open(QIODevice::ReadOnly) ? icon.readAll() : QByteArray());
   };
-  ShowMessage = [this](const QString& title, const QString& text) { QMessageBox::information(this, title, text); };
 }
 
 void TForm18::AdvGlowButton21Click() {
@@ -38,7 +36,7 @@ void TForm18::AdvGlowButton21Click() {
 
 void TForm18::AdvGlowButton25Click() {
   OpenShellIntegration()->registerDefaultViewer();
-  ShowMessage(kViewerCaption, QStringLiteral("设置成功!"));
+  ShowMessage(QStringLiteral("设置成功!"));
 }
 
 void TForm18::AdvGlowButton28Click() { OpenShellIntegration()->registerContextMenu(); }

@@ -75,6 +75,7 @@ TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decod
     return vm::ExecuteSaveDialog(ImageVect1->IO(), options, this);
   };
   ShowError = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
+  ShowMessage = [this](const QString& text) { QMessageBox::information(this, kViewerCaption, text); };
 
   resize(987, 715);
   if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -152,22 +153,29 @@ void TForm18::wireView() {
   };
 }
 
-// Runs a command, showing any error it raises in a message box; the program goes on.
+void TForm18::runGuarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    ShowError(kViewerCaption, QString::fromStdString(e.what()));
+  }
+}
+
 template <class Command>
 static auto guarded(TForm18* form, Command command) {
-  return [form, command] {
-    try {
-      (form->*command)();
-    } catch (const std::exception& e) {
-      form->ShowError(kViewerCaption, QString::fromStdString(e.what()));
-    }
-  };
+  return [form, command] { form->runGuarded([form, command] { (form->*command)(); }); };
+}
+
+void TForm18::onClicked(QAbstractButton* button, void (TForm18::*command)()) {
+  connect(button, &QAbstractButton::clicked, this, guarded(this, command));
+}
+
+void TForm18::onKeys(const QKeySequence& keys, void (TForm18::*command)()) {
+  connect(new QShortcut(keys, this), &QShortcut::activated, this, guarded(this, command));
 }
 
 void TForm18::wireCommands() {
-  const auto on = [this](QAbstractButton* b, void (TForm18::*command)()) {
-    connect(b, &QAbstractButton::clicked, this, guarded(this, command));
-  };
+  const auto on = [this](QAbstractButton* b, void (TForm18::*command)()) { onClicked(b, command); };
   on(AdvBadgeGlowButton1, &TForm18::AdvBadgeGlowButton1Click);
   on(AdvBadgeGlowButton2, &TForm18::AdvBadgeGlowButton2Click);
   on(AdvGlowButton22, &TForm18::AdvGlowButton22Click);
@@ -190,13 +198,15 @@ void TForm18::wireCommands() {
   connect(TrackBar1, &QSlider::valueChanged, this, guarded(this, &TForm18::TrackBar1Change));
 
   // Keyboard ways to the commands a mouse reaches on the ribbon.
-  const auto key = [this](QKeySequence sequence, void (TForm18::*command)()) {
-    connect(new QShortcut(sequence, this), &QShortcut::activated, this, guarded(this, command));
-  };
+  const auto key = [this](QKeySequence sequence, void (TForm18::*command)()) { onKeys(sequence, command); };
   key(QKeySequence::Open, &TForm18::AdvBadgeGlowButton1Click);
   key(QKeySequence::SaveAs, &TForm18::AdvBadgeGlowButton2Click);
   key(QKeySequence(Qt::Key_F11), &TForm18::AdvGlowButton24Click);
   key(QKeySequence(Qt::ALT | Qt::Key_Return), &TForm18::AdvGlowButton22Click);
+
+  wireEditCommands();
+  wireFontControls();
+  wireSizePage();
 }
 
 void TForm18::FormCreate(const QString& commandLineFile) {

@@ -13,9 +13,12 @@
 #include <memory>
 
 #include "app/decode_job.h"
+#include "image/pixel_format.h"
 #include "platform/ribbon/frameless_window.h"
 
+class QAbstractButton;
 class QCheckBox;
+class QKeySequence;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,11 +42,13 @@ class TImageInfo;
 class TImageVect;
 class TIOParams;
 class TIEPrinter;
+struct TIEMemoEditCharInfo;
 class ThinProgressBar;
 class Slideshow;
 class Preloader;
 
 class ShellIntegration;
+enum class SizeUnit;
 
 class TForm18 : public FramelessWindow {
   Q_OBJECT
@@ -130,8 +135,6 @@ class TForm18 : public FramelessWindow {
   void AdvGlowButton28Click();  // "open with the viewer" for every file
   // The desktop the desktop commands change (this platform's by default; tests give their own).
   std::function<std::unique_ptr<ShellIntegration>()> OpenShellIntegration;
-  // Where a command's success message goes (a message box by default; tests collect them).
-  std::function<void(const QString& title, const QString& text)> ShowMessage;
 
   // Full screen.
   void enterFullScreen();
@@ -160,6 +163,41 @@ class TForm18 : public FramelessWindow {
   // Where errors go (a message box by default; tests collect them).
   std::function<void(const QString& title, const QString& text)> ShowError;
 
+  // --- edit, rotate and size pages (edit_commands.cpp, font_controls.cpp, size_page.cpp) ---
+  void AdvGlowButton26Click();  // drag browse on/off
+  void AdvGlowButton20Click();  // select area on/off
+  void AdvGlowButton16Click();  // crop to the selection
+  void AdvGlowButton18Click();  // object selection tool
+  void AdvGlowButton9Click();   // arrow tool
+  void AdvGlowButton2Click();   // box tool
+  void AdvGlowButton14Click();  // ellipse tool
+  void AdvGlowButton15Click();  // text tool
+  void AdvOfficeColorSelector1SelectColor(TColor color);
+  void AdvOfficePenWidthSelector1Select(int index);
+  void AdvGlowButton17Click();  // undo
+  void AdvGlowButton23Click();  // redo
+  void AdvGlowButton3Click();   // flip horizontally
+  void AdvGlowButton13Click();  // flip vertically
+  void AdvGlowButton1Click();   // rotate by the angle box, in the chosen direction
+  // The font controls to the text being edited, and back; `changing` keeps either from
+  // triggering the other.
+  void Controls2Text();
+  void Text2Controls();
+  void ImageVect1ActivateTextEdit();
+  void AdvToolBarPager1TabClick(int page);
+  void Edit2Enter();
+  void Edit3Enter();
+  void Edit2Change();
+  void Edit3Change();
+  void AdvGlowButton19Click();  // resize
+  bool changing = false;
+  std::unique_ptr<TIEMemoEditCharInfo> CharInfo;  // held only while the font controls sync
+  // Plain messages to the user (a message box by default; tests collect them).
+  std::function<void(const QString& text)> ShowMessage;
+
+  // Runs a command, showing any error it raises through ShowError; the program goes on.
+  void runGuarded(const std::function<void()>& command);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;  // FormResize
   void showEvent(QShowEvent* event) override;
@@ -175,6 +213,12 @@ class TForm18 : public FramelessWindow {
   void wireCommands();
   void wireDesktopCommands();
   void wireView();
+  void wireEditCommands();
+  // Connects a button's click or a key sequence to a command run through runGuarded.
+  void onClicked(QAbstractButton* button, void (TForm18::*command)());
+  void onKeys(const QKeySequence& keys, void (TForm18::*command)());
+  void wireFontControls();
+  void wireSizePage();
   void FormResize();
   void applyMaximumSize();
   void Timer1Timer();
@@ -187,7 +231,15 @@ class TForm18 : public FramelessWindow {
   bool loadIntoView(const QString& path, LoadMode mode, int imageIndex = -1, bool reportFailure = true);
   void reportLoadFailure(const QString& path, const QString& reason);
   void setCaption(const QString& caption);
-  void writeSizeTexts();
+  void writeSizeTexts();       // both of:
+  void writeSizeFields();      // the size page's fields: the image's size
+  void writeResolutionText();  // status panel 0
+  // Edit page helpers: the template's attributes for a box or an ellipse, and the tool
+  // buttons' mutual release: true when the clicked one is down (the others, crop and select
+  // are then released); when it is up the layer goes back to object selection.
+  void prepareShapeTemplate();
+  bool toolDown(GlowButton* clicked);
+  SizeUnit sizeUnit() const;  // the size page's unit: "像素" or "百分比"
   void updatePageNavigator(const QString& path);
   void fitToView();
   void decodeNeighboursAhead(int direction);

@@ -141,9 +141,19 @@ void TForm18::fillFolderList(const QString& path) {
 }
 
 void TForm18::writeSizeTexts() {
-  const TIOParams& params = ImageVect1->IO().Params();
-  Edit2->setText(QString::number(params.Width));
-  Edit3->setText(QString::number(params.Height));
+  writeSizeFields();
+  writeResolutionText();
+}
+
+// The image's size: right after a load the size the file's parameters give, after an edit
+// (which leaves the parameters as read) the edited size.
+void TForm18::writeSizeFields() {
+  const TIEBitmap* bitmap = ImageVect1->IEBitmap();
+  Edit2->setText(QString::number(bitmap->Width()));
+  Edit3->setText(QString::number(bitmap->Height()));
+}
+
+void TForm18::writeResolutionText() {
   const TIEBitmap* bitmap = ImageVect1->IEBitmap();
   AdvOfficeStatusBar1->setPanelText(0, resolutionText(bitmap->Width(), bitmap->Height()));
 }

@@ -42,7 +42,7 @@ class DesktopCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     form.ShowError = [this](const QString&, const QString& text) { errors << text; };
-    form.ShowMessage = [this](const QString&, const QString& text) { messages << text; };
+    form.ShowMessage = [this](const QString& text) { messages << text; };
     test::writeFile(picture, "");
   }
   QString wallpaperCall(int style) const { return QStringLiteral("wallpaper %1 %2").arg(form.CurrentFile).arg(style); }

@@ -20,6 +20,7 @@
 #include "vect/image_vect.h"
 #include "view/image_view.h"
 #include "../view/qt_app.h"
+#include "form_window.h"
 
 namespace vm {
 namespace {
@@ -35,18 +36,7 @@ void convert(const std::vector<std::string>& args) {
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-// A form with its errors collected instead of shown.
-struct Window {
-  explicit Window(const QString& file = {}, std::future<DecodeResult> decoding = {})
-      : form(file, std::move(decoding)) {}
-  TForm18 form;
-  QStringList errors;
-  QStringList shown;
-  void watch() {
-    form.ShowError = [this](const QString&, const QString& text) { errors << text; };
-    form.OnImageShown = [this](const QString& path) { shown << QFileInfo(path).fileName(); };
-  }
-};
+using test::Window;
 
 // Three images of different sizes, so a fit shows in the zoom: a is smaller than the view
 // (a fit keeps 100 %), b and c are larger.

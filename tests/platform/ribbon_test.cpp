@@ -59,6 +59,34 @@ TEST(GlowButtonTest, AccessibleNameIsTheHintElseTheCaptionAndTheTooltipShowsOnly
   }
 }
 
+// Assistive technology reaches a button's command: its press or toggle action is a click.
+TEST(GlowButtonTest, AccessibleActionsClickTheButton) {
+  test::qtApp();
+  for (const bool checkable : {false, true}) {
+    SCOPED_TRACE(checkable ? "check style" : "plain");
+    GlowButton button("AdvGlowButton9", "arrow");
+    button.setHint("增加箭头", false);
+    button.setCheckable(checkable);
+    button.show();
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    const QString action = checkable ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction();
+    ASSERT_TRUE(actions->actionNames().contains(action));
+    actions->doAction(action);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(button.isChecked(), checkable);
+    EXPECT_EQ(iface->state().checkable, checkable);
+    EXPECT_EQ(iface->state().checked, checkable);
+    button.setEnabled(false);
+    actions->doAction(action);
+    EXPECT_EQ(clicks.count(), 1) << "a disabled button does nothing";
+  }
+}
+
 TEST(GlowButtonTest, CaptionSetAfterTheHintKeepsTheHintAsName) {
   test::qtApp();
   GlowButton button;

@@ -54,6 +54,16 @@ TEST(ColorSelectorTest, ASwatchEmitsItsColourWithRedInTheLowByte) {
   EXPECT_EQ(actions.last()->text(), "更多颜色...");
 }
 
+TEST(PenWidthSelectorTest, ItemsMapToPixelWidthsAndAnythingElseToOne) {
+  const std::pair<int, int> table[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 6}, {6, 8}, {-1, 1}, {7, 1}, {100, 1}};
+  for (const auto& [index, pixels] : table) EXPECT_EQ(PenWidthSelector::penWidthOf(index), pixels) << index;
+  test::qtApp();
+  PenWidthSelector selector;
+  EXPECT_EQ(selector.SelectedPenWidth(), 4);
+  selector.SetSelectedIndex(6);
+  EXPECT_EQ(selector.SelectedPenWidth(), 8);
+}
+
 TEST(PenWidthSelectorTest, ItemsEmitTheirIndexAndShowTheSelectedOneChecked) {
   test::qtApp();
   PenWidthSelector selector;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QStyleOptionToolButton>
 
+#include "platform/ribbon/glow_button_accessible.h"
 #include "platform/ribbon/icons.h"
 #include "platform/ribbon/ribbon_style.h"
 
@@ -35,6 +36,7 @@ std::optional<GlowColors> glowFor(const QStyleOptionToolButton& opt) {
 }  // namespace
 
 GlowButton::GlowButton(QWidget* parent) : QToolButton(parent) {
+  installGlowButtonAccessibility();
   setAutoRaise(true);
   setAttribute(Qt::WA_Hover);
   setButtonLayout(Layout::IconOnly);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <cmath>
+#include <iterator>
 
 #include "platform/qt_color.h"
 #include "platform/ribbon/icons.h"
@@ -31,6 +32,8 @@ constexpr QRgb kPalette[] = {
 };
 
 constexpr double kPenWidthPoints[] = {0.75, 1, 1.5, 2.25, 3, 4.5, 6};
+constexpr int kPenWidthPixels[] = {1, 1, 2, 3, 4, 6, 8};
+static_assert(std::size(kPenWidthPixels) == std::size(kPenWidthPoints));
 
 void styleAsRibbonSelector(QToolButton* button) {
   button->setAutoRaise(true);
@@ -185,6 +188,10 @@ void PenWidthSelector::SetSelectedIndex(int index) {
   if (index < 0 || index >= fItems.size()) return;
   fIndex = index;
   for (int i = 0; i < fItems.size(); ++i) fItems[i]->setChecked(i == index);
+}
+
+int PenWidthSelector::penWidthOf(int index) {
+  return index >= 0 && index < int(std::size(kPenWidthPixels)) ? kPenWidthPixels[index] : 1;
 }
 
 QStringList PenWidthSelector::itemTexts() {

@@ -35,6 +35,10 @@ class PenWidthSelector : public QToolButton {
  public:
   explicit PenWidthSelector(QWidget* parent = nullptr);
   int SelectedIndex() const { return fIndex; }
+  // The width in pixels a pen of the selected item draws with.
+  int SelectedPenWidth() const { return penWidthOf(fIndex); }
+  // Item index -> pixels: 1, 1, 2, 3, 4, 6, 8 for the items above, 1 for any other index.
+  static int penWidthOf(int index);
   void SetSelectedIndex(int index);  // no signal
   static QStringList itemTexts();
 

@@ -18,6 +18,7 @@ from PIL import Image, ImageChops
 
 TIMEOUT = 20  # seconds for any awaited change; the sanitizer build starts slowly
 RED, BLUE = (255, 16, 0), (0, 64, 255)
+GREY = (128, 128, 128)  # a_grey.jpg, 240 x 160
 HALF_W, HALF_H = 150, 200  # the first page: a red half beside a blue half, each this size
 CAPTION_PREFIX = "图像查看器---"
 # Roles a user operates; each must have a name. Labels, fillers and separators are not controls.
@@ -89,11 +90,11 @@ def wait_find(root, role, name, what):
     return wait_for(what, lambda: find(root, role, name))
 
 
-def press(node):
+def press(node, action_name="Press"):
     action = node.queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
-    check("Press" in names, f"'{node.name}' has no press action (it has {names})")
-    action.doAction(names.index("Press"))
+    check(action_name in names, f"'{node.name}' has no {action_name.lower()} action (it has {names})")
+    action.doAction(names.index(action_name))
 
 
 def extents(node):
@@ -285,6 +286,80 @@ def check_print_to_pdf(application, window, folder):
     print("ok: the whole image prints through the print dialog into a one-page PDF file")
 
 
+def shown_grey_box(folder):
+    """Where the grey image is on the screen, as (left, top, right, bottom)."""
+    return colour_mask(screenshot(folder), GREY).getbbox()
+
+
+def annotation_pixels(image, start, end):
+    """How many points along the line from start to end have an annotation-red pixel within 2
+    pixels, of the 9 looked at."""
+    def reddish(p):
+        r, g, b = p[:3]
+        return r > 200 and g < 90 and b < 90
+    found = 0
+    for k in range(1, 10):
+        x = start[0] + (end[0] - start[0]) * k / 10
+        y = start[1] + (end[1] - start[1]) * k / 10
+        near = [(int(x) + dx, int(y) + dy) for dx in range(-2, 3) for dy in range(-2, 3)]
+        found += any(reddish(image.getpixel(p)) for p in near if 0 <= p[0] < image.width and 0 <= p[1] < image.height)
+    return found
+
+
+def check_arrow_rotate_save(application, window, folder):
+    """Draws an arrow with the arrow tool, undoes and redoes, turns the image by the ribbon (and
+    undoes and redoes the turn) and saves it as PNG: the file is turned and has the arrow where
+    it was drawn on the image (the annotations keep their place on the image's pixel grid)."""
+    press(find(window, pyatspi.ROLE_PAGE_TAB, "编辑"))
+    arrow = wait_find(window, None, "增加箭头", "the edit page")
+    wait_for("the arrow tool on screen", lambda: arrow.getState().contains(pyatspi.STATE_SHOWING))
+    press(arrow, "Toggle")
+    wait_for("the arrow tool down", lambda: arrow.getState().contains(pyatspi.STATE_CHECKED))
+    left, top, right, bottom = wait_for("the grey image on screen", lambda: shown_grey_box(folder))
+    scale = (right - left) / 240
+    start, end = (20, 30), (130, 120)  # image pixels, inside the turned image as well
+    on_screen = [(str(round(left + x * scale)), str(round(top + y * scale))) for x, y in (start, end)]
+    run("xdotool", "mousemove", *on_screen[0], "mousedown", "1")
+    for k in range(1, 11):  # a drag the program sees move
+        x = round(left + (start[0] + (end[0] - start[0]) * k / 10) * scale)
+        y = round(top + (start[1] + (end[1] - start[1]) * k / 10) * scale)
+        run("xdotool", "mousemove", str(x), str(y))
+    run("xdotool", "mousemove", *on_screen[1], "mouseup", "1")
+    image_on_screen = (left, top, right - left, bottom - top)
+    def arrow_on_screen():
+        return annotation_pixels(crop(screenshot(folder), image_on_screen),
+                                 *[(x * scale, y * scale) for x, y in (start, end)]) >= 8
+    wait_for("the arrow on screen", arrow_on_screen)
+    # The image's history is empty: undo and redo leave the image and its annotation alone.
+    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "撤消"))
+    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "重做"))
+    wait_for("the arrow still on screen after undo and redo", arrow_on_screen)
+    def upright(want):
+        box = shown_grey_box(folder)
+        return box and (box[3] - box[1] > box[2] - box[0]) == want
+    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "旋转"))
+    wait_for("the image turned on screen", lambda: upright(True))
+    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "撤消"))
+    wait_for("the turn undone on screen", lambda: upright(False))
+    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "重做"))
+    wait_for("the turn redone on screen", lambda: upright(True))
+    press(find(window, pyatspi.ROLE_PAGE_TAB, "查看"))
+    save = wait_find(window, pyatspi.ROLE_PUSH_BUTTON, "另存为图像", "the view page")
+    wait_for("the save button on screen", lambda: save.getState().contains(pyatspi.STATE_SHOWING))
+    click(save)
+    dialog = wait_for("the save dialog", lambda: new_dialog(application, [window]))
+    target = os.path.join(folder, "annotated.png")
+    name_file(dialog, target)
+    wait_for("the saved file", lambda: os.path.exists(target))
+    size = wait_for("ImageMagick to read it", lambda: run("/usr/bin/identify", "-format", "%m %wx%h", target))
+    check(size == "PNG 160x240", f"the saved file reads as {size!r}, not the turned 160 x 240 PNG")
+    saved = Image.open(target).convert("RGB")
+    found = annotation_pixels(saved, start, end)
+    check(found >= 8, f"the arrow shows at only {found} of 9 points along its line in the saved file")
+    check(saved.getpixel((150, 230)) == GREY, "the saved file is not the grey image away from the arrow")
+    print("ok: an arrow drawn, undo and redo, a turn by the ribbon, and the PNG saved has both")
+
+
 def make_fixtures(folder):
     """A folder of three images; the program starts on the two-page TIFF, whose first page is
     a red half beside a blue half and whose second is green. Returns the TIFF's path."""
@@ -316,6 +391,7 @@ def drive(vuemark, folder):
         check_next_image(window, folder, shown)
         check_save_as(application, window, folder)
         check_print_to_pdf(application, window, folder)
+        check_arrow_rotate_save(application, window, folder)
         find(window, pyatspi.ROLE_LABEL, "vuemark")  # the status bar's last panel
         press(find(window, pyatspi.ROLE_PUSH_BUTTON, "关闭"))
         code = program.wait(TIMEOUT)
