@@ -7,24 +7,12 @@
 #include "hwy/targets.h"
 #include "image/system_colors.h"
 #include "render_reference.h"
+#include "support/rotating_transform.h"
 #include "support/test_support.h"
 #include "view/view_renderer.h"
 
 namespace vm {
 namespace {
-
-// A stand-in display conversion that moves every channel: (r, g, b) -> (g, b, 255 - r).
-uint32_t rotateChannels(uint32_t p) {
-  const uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
-  return 0xFF000000u | g << 16 | b << 8 | (255 - r);
-}
-
-class RotatingTransform : public DisplayTransform {
- public:
-  void Apply(uint32_t* pixels, size_t count) const override {
-    for (size_t i = 0; i < count; ++i) pixels[i] = rotateChannels(pixels[i]);
-  }
-};
 
 std::vector<uint32_t> reference(const TIEBitmap& bitmap, const ViewGeometry& g, const RenderOptions& options) {
   const test::ReferenceView v{g.clientWidth(),
@@ -36,7 +24,7 @@ std::vector<uint32_t> reference(const TIEBitmap& bitmap, const ViewGeometry& g, 
                               [&](int x) { return int(g.xScr2Bmp(x)); },
                               [&](int y) { return int(g.yScr2Bmp(y)); }};
   return test::referencePixels(bitmap, v, ViewBackground(options.backgroundStyle, options.background),
-                               options.enableAlpha, options.transform ? rotateChannels : std::function<uint32_t(uint32_t)>());
+                               options.enableAlpha, options.transform ? test::rotateChannels : std::function<uint32_t(uint32_t)>());
 }
 
 ViewGeometry viewOf(const TIEBitmap& bitmap, int cw, int ch, double zoom, double scrollFraction) {
@@ -107,7 +95,7 @@ TEST(ViewRenderer, MatchesTheMappingAtEveryZoomAndFormat) {
 // The display conversion applies to the image's pixels only, before they are blended over the
 // background; shrunk, enlarged (copied rows) and converted formats alike.
 TEST(ViewRenderer, ConvertsTheImageForTheDisplayBeforeBlending) {
-  const RotatingTransform transform;
+  const test::RotatingTransform transform;
   for (const bool alpha : {false, true})
     for (const TIEPixelFormat format : {ie24RGB, ie8p, ie48RGB})
       for (const double zoom : {33.3, 100.0, 300.0}) {
@@ -132,7 +120,7 @@ TEST(ViewRenderer, ConvertsTheImageForTheDisplayBeforeBlending) {
 
 // A scroll converts the strips it paints; the shifted part was converted when first painted.
 TEST(ViewRenderer, AScrollConvertsOnlyWhatItPaints) {
-  const RotatingTransform transform;
+  const test::RotatingTransform transform;
   const TIEBitmap bitmap = test::noiseBitmap(400, 300, ie24RGB, 11);
   RenderOptions options;
   options.transform = &transform;
