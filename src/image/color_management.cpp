@@ -13,6 +13,8 @@
 namespace vm {
 namespace {
 
+constexpr const char* kUnconvertible = "ICC profile ignored: the colour engine cannot convert from it";
+
 // What a bitmap's colours mean, as a profile lcms2 accepts and that fits the pixels.
 struct SourceColours {
   std::vector<uint8_t> profile;  // empty: nothing to convert
@@ -224,7 +226,7 @@ class TransformCache {
       t.reset(cmsCreateTransformTHR(lcms::context(), in.get(), TYPE_BGRA_8, out.get(), TYPE_BGRA_8, INTENT_PERCEPTUAL,
                                     cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA));
     if (!t) {
-      made.note = "ICC profile ignored: the colour engine cannot convert from it";
+      made.note = kUnconvertible;
       return made;
     }
     auto transform = std::make_shared<LcmsDisplayTransform>(std::move(t));
@@ -269,7 +271,11 @@ std::shared_ptr<const DisplayTransform> DisplayTransformFor(const TIEBitmap& bit
 
 std::string ColorProfileDescription(const TIEBitmap& bitmap) {
   SourceColours source = sourceColours(bitmap);
-  return source.note.empty() ? source.description : source.note;
+  if (!source.note.empty() || source.profile.empty()) return source.note.empty() ? source.description : source.note;
+  // A profile lcms2 reads may still hold nothing it can convert from.
+  std::string note;
+  DisplayTransformFor(bitmap, {}, &note);
+  return note.empty() ? source.description : note;
 }
 
 bool ConvertToProfile(TIEBitmap& bitmap, std::span<const uint8_t> profile, std::string* note) {
@@ -279,13 +285,20 @@ bool ConvertToProfile(TIEBitmap& bitmap, std::span<const uint8_t> profile, std::
   if (cmsGetColorSpace(out.get()) != cmsSigRgbData) return refused(note, "profile refused: not an RGB profile");
   const std::vector<uint8_t> target = profile.empty() ? lcms::save(out.get()) : std::vector<uint8_t>(profile.begin(), profile.end());
 
-  const SourceColours source = sourceColours(bitmap);
-  lcms::Profile in = lcms::open(source.profile, nullptr);
-  if (!in) in = lcms::sRGB();
+  SourceColours source = sourceColours(bitmap);
   const TIEPixelFormat format = bitmap.PixelFormat();
   const TIEPixelFormat layout = format == ie16g ? ie48RGB : rgbFormat(format) ? format : ie24RGB;
-  lcms::Transform t(cmsCreateTransformTHR(lcms::context(), in.get(), lcmsLayout(layout), out.get(), lcmsLayout(layout),
-                                          INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA));
+  const auto transformFrom = [&](const lcms::Profile& in) {
+    return lcms::Transform(in ? cmsCreateTransformTHR(lcms::context(), in.get(), lcmsLayout(layout), out.get(), lcmsLayout(layout),
+                                                      INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | cmsFLAGS_COPY_ALPHA)
+                              : nullptr);
+  };
+  lcms::Transform t = transformFrom(lcms::open(source.profile, nullptr));
+  if (!t) {
+    // Colours that cannot be read are taken as sRGB, as the display takes them.
+    if (!source.profile.empty() && source.note.empty()) source.note = kUnconvertible;
+    t = transformFrom(lcms::sRGB());
+  }
   if (!t) return refused(note, "no conversion from the image's colours to this profile");
   if (layout != format) bitmap.SetPixelFormat(layout);
   if (bitmap.PixelFormat() != layout) return refused(note, "not enough memory to convert the pixels");
