@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vm {
 
@@ -35,5 +36,16 @@ std::shared_ptr<const DisplayTransform> DisplayTransformFor(const TIEBitmap& bit
 // "sRGB (PNG chunk)", "gamma 2.2, primaries ... (PNG chunks)", or a note why it is ignored;
 // empty when the bitmap carries none.
 std::string ColorProfileDescription(const TIEBitmap& bitmap);
+
+// Converts the bitmap's pixels from what they mean (as above; sRGB when it carries nothing usable)
+// to `profile` (ICC bytes of an RGB profile; empty = sRGB), perceptual intent, and makes that
+// profile the bitmap's. 24-, 32- and 48-bit RGB convert in place and palettes their entries;
+// 16-bit grey becomes ie48RGB and every other layout ie24RGB first. False, with *note, when the
+// profile is refused or no conversion can be built (the bitmap is unchanged); on success *note
+// says why the bitmap's own profile or chunks were ignored, if they were.
+bool ConvertToProfile(TIEBitmap& bitmap, std::span<const uint8_t> profile, std::string* note = nullptr);
+
+// The engine's sRGB profile as ICC bytes.
+std::vector<uint8_t> SRGBProfileBytes();
 
 }  // namespace vm
