@@ -8,7 +8,7 @@
 #include "platform/ribbon/ribbon_buttons.h"
 #include "platform/user_settings.h"
 #include "qstring_printer.h"
-#include "support/icc_fixture.h"
+#include "support/color_test_support.h"
 #include "support/private_config_home.h"
 #include "support/test_support.h"
 #include "vect/image_vect.h"
@@ -24,7 +24,7 @@ class ColorManagementCommandTest : public ::testing::Test {
     test::qtApp();
     plain.Assign(test::noiseBitmap(120, 90, ie24RGB, 8));
     profiled.Assign(plain);
-    profiled.ColorProfile().LoadFromBuffer(test::wideGamutProfile());
+    profiled.ColorProfile().LoadFromBuffer(test::wideRGBProfile());
   }
   static void show(TForm18& form, const TIEBitmap& bitmap) {
     TImageVect& view = *form.ImageVect1;

@@ -19,7 +19,7 @@
 #include "app/property_text.h"
 #include "image/system_colors.h"
 #include "qstring_printer.h"
-#include "support/icc_fixture.h"
+#include "support/color_test_support.h"
 #include "support/test_support.h"
 #include "view/display_color.h"
 #include "view/qt_app.h"
@@ -137,7 +137,7 @@ TEST_F(ImageInfoTest, MemoShowsTheTextOfAFileReadThroughTheEngine) {
 TEST_F(ImageInfoTest, AProfiledImageShowsItsProfileAndAConvertedPreview) {
   TIEBitmap bitmap;
   bitmap.Assign(test::noiseBitmap(60, 40, ie24RGB, 3));
-  bitmap.ColorProfile().LoadFromBuffer(test::wideGamutProfile());
+  bitmap.ColorProfile().LoadFromBuffer(test::wideRGBProfile());
   const QString description = QString::fromStdString(ColorProfileDescription(bitmap));
   ASSERT_FALSE(description.isEmpty());
   const std::shared_ptr<const DisplayTransform> transform = displayTransformFor(bitmap);

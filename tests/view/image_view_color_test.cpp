@@ -6,7 +6,7 @@
 
 #include "image/system_colors.h"
 #include "qt_app.h"
-#include "support/icc_fixture.h"
+#include "support/color_test_support.h"
 #include "support/test_support.h"
 #include "view/display_color.h"
 #include "view/image_view.h"
@@ -27,7 +27,7 @@ class ColorManagedViewTest : public ::testing::Test {
     view->show();
     plain.Assign(test::noiseBitmap(260, 180, ie24RGB, 21));
     profiled.Assign(plain);
-    profiled.ColorProfile().LoadFromBuffer(test::wideGamutProfile());
+    profiled.ColorProfile().LoadFromBuffer(test::wideRGBProfile());
   }
   void TearDown() override { setDisplayColor(saved); }
 
@@ -40,11 +40,12 @@ class ColorManagedViewTest : public ::testing::Test {
   void setColorManagement(bool on) { setDisplayColor({on, {}}); }
   // What the screen shows of the client.
   QImage shown() { return view->grab(QRect(1, 1, 400, 300)).toImage().convertToFormat(QImage::Format_RGB32); }
-  // The raw paint with the image's part (and only it) converted.
+  // The raw paint with the image's part (and only it: not the background, not the scroll bars)
+  // converted.
   QImage converted(QImage raw, const DisplayTransform& transform) {
     const int left = view->OffsetX(), top = view->OffsetY();
-    const int right = std::min(left + view->Geometry().visibleWidth(), 400);
-    const int bottom = std::min(top + view->Geometry().visibleHeight(), 300);
+    const int right = std::min(left + view->Geometry().visibleWidth(), view->ClientWidth());
+    const int bottom = std::min(top + view->Geometry().visibleHeight(), view->ClientHeight());
     for (int y = top; y < bottom; ++y)
       transform.Apply(reinterpret_cast<uint32_t*>(raw.scanLine(y)) + left, size_t(right - left));
     return raw;
@@ -101,7 +102,7 @@ TEST_F(ColorManagedViewTest, TheTransformFollowsTheShownBitmap) {
   EXPECT_NE(view->DisplayTransformInUse(), nullptr);
   load(plain);
   EXPECT_EQ(view->DisplayTransformInUse(), nullptr);
-  view->IEBitmap()->ColorProfile().LoadFromBuffer(test::wideGamutProfile());
+  view->IEBitmap()->ColorProfile().LoadFromBuffer(test::wideRGBProfile());
   view->Update();
   EXPECT_NE(view->DisplayTransformInUse(), nullptr);
   const QImage before = shown();
