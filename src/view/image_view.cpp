@@ -253,7 +253,8 @@ void TImageView::Update() {
   layoutChildren();
   syncScrollBars();
   fBackBufferDirty = true;
-  fDisplayTransformStale = true;
+  // Resizes and settings come here too; only another colour description needs a new lookup.
+  if (!(fBitmap.ColorProfile() == fDisplayTransformSource)) fDisplayTransformStale = true;
   if (fLockPaint == 0) QWidget::update();
   fUpdateReason = ieurDefault;
 }

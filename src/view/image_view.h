@@ -134,7 +134,8 @@ class TImageView : public TIEView {
   void Paint();
   void PaintRect(const QRect& rc);
   // What the screen shows the bitmap through (display_color.h): looked up again after the
-  // bitmap changed (ImageChange, Update) or the program's display setting did; null when none.
+  // bitmap changed (ImageChange, or Update with another colour profile record) or the
+  // program's display setting did; null when none.
   const DisplayTransform* DisplayTransformInUse();
   // Renders the view into ABitmap (made ie24RGB of the client's size unless it is ie24RGB or
   // ie32RGB of that size already); UpdRect limits the part drawn. The image keeps its own
@@ -336,6 +337,7 @@ class TImageView : public TIEView {
   bool fBackBufferDirty = true;
   BufferKey fBufferKey;
   std::shared_ptr<const DisplayTransform> fDisplayTransform;
+  TIEICC fDisplayTransformSource;  // the profile record the transform was looked up for
   bool fDisplayTransformStale = true;
   uint64_t fDisplayColorGeneration = 0;
   TIEBackgroundStyle fBackgroundStyle = iebsSolid;

@@ -30,6 +30,7 @@ TImageView::BufferKey TImageView::currentBufferKey() const {
 const DisplayTransform* TImageView::DisplayTransformInUse() {
   if (fDisplayTransformStale || fDisplayColorGeneration != displayColorGeneration()) {
     fDisplayTransform = displayTransformFor(fBitmap);
+    fDisplayTransformSource = fBitmap.ColorProfile();
     fDisplayTransformStale = false;
     fBackBufferDirty |= fDisplayColorGeneration != displayColorGeneration();
     fDisplayColorGeneration = displayColorGeneration();
