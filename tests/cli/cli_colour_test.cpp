@@ -3,6 +3,7 @@
 // and embeds the profile (checked with exiftool).
 #include <gtest/gtest.h>
 
+#include "cli_fixture.h"
 #include "image/color_management.h"
 #include "io/image_io.h"
 #include "support/color_test_support.h"
@@ -11,13 +12,8 @@
 namespace vm::test {
 namespace {
 
-class CliColour : public ::testing::Test {
+class CliColour : public Cli {
  protected:
-  CommandResult cli(std::vector<std::string> args) {
-    args.insert(args.begin(), cliPath());
-    return run(args);
-  }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
   void save(const std::string& name, const std::vector<uint8_t>& profile, const TIEBitmap& bitmap = colourChart()) {
     TIEBitmap copy(bitmap);
     TImageIO io(&copy);
@@ -28,7 +24,6 @@ class CliColour : public ::testing::Test {
     const auto result = run({"/usr/bin/exiftool", "-b", "-icc_profile", path(name)});
     return std::vector<uint8_t>(result.output.begin(), result.output.end());
   }
-  ScratchDir dir;
   const std::vector<uint8_t> wide = wideRGBProfile();
 };
 
