@@ -27,7 +27,8 @@ class DisplayTransform {
 // cached by (source hash, destination hash). Null when nothing needs converting: no profile/chunks,
 // sRGB to sRGB, CMYK pixels already converted by the engine, or a profile that is refused or does
 // not fit the pixels — then *note (when given) says why, in English, for `info` and the properties
-// window (empty when simply nothing to do).
+// window (empty when simply nothing to do). Thread-safe. Meant to be called once per shown image,
+// not per paint: a grey profile with RGB pixels costs a pass over the pixels to check they are grey.
 std::shared_ptr<const DisplayTransform> DisplayTransformFor(const TIEBitmap& bitmap,
                                                             std::span<const uint8_t> displayProfile,
                                                             std::string* note = nullptr);

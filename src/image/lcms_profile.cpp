@@ -1,6 +1,8 @@
 #include "image/lcms_profile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 namespace vm::lcms {
@@ -92,6 +94,10 @@ std::vector<uint8_t> save(cmsHPROFILE profile) {
   std::vector<uint8_t> bytes(size);
   if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) return {};
   bytes.resize(size);
+  // lcms2 stamps the time of creation into the header; a fixed date makes a profile built
+  // from the same values the same bytes (for the transform cache, and for files written).
+  constexpr uint8_t kFixedDate[12] = {0x07, 0xD0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};  // 2000-01-01 00:00:00
+  if (bytes.size() >= 36) std::copy(std::begin(kFixedDate), std::end(kFixedDate), bytes.begin() + 24);
   return bytes;
 }
 

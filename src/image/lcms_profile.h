@@ -42,6 +42,7 @@ Profile fromPNGChunks(const TIEPNGColorChunks& chunks, std::string* why);
 // three channels, with sRGB's primaries around the D50 white of the profile connection space.
 Profile rgbFromGrey(cmsHPROFILE grey);
 
+// The profile's ICC bytes, dated 2000-01-01 whenever it was built.
 std::vector<uint8_t> save(cmsHPROFILE profile);
 // The description tag in English (or any language the profile has); empty when none.
 std::string description(cmsHPROFILE profile);
