@@ -53,6 +53,9 @@ TEST(PropertyText, AColourProfileAddsItsDescriptionAfterTheColours) {
   EXPECT_EQ(profiled[4], plain[4]);
   EXPECT_EQ(profiled[5], QStringLiteral("色彩配置: Adobe RGB (1998)"));
   EXPECT_EQ(profiled[6], plain[5]);
+  // The description comes from the file: its control characters do not break lines.
+  EXPECT_EQ(linesOf(propertyText({}, 0, p, QStringLiteral("Wide\r\n\r\nRGB\t\x1b"))),
+            profiled.mid(0, 5) + QStringList{QStringLiteral("色彩配置: Wide    RGB  ")} + profiled.mid(6));
 }
 
 TEST(PropertyText, SizeAndMemoryFiguresHoldPast32Bits) {

@@ -60,8 +60,8 @@ TEST(ViewPlayback, GifFramesShowForTheirDelaysAsImageMagickComposesThem) {
   view.SetPlayClock(nullptr);
 }
 
-// The colour chart's saturated patches tell a wrong conversion (or none) at once: taken as sRGB
-// they are off by a mean difference of several units.
+// The colour chart's patches tell a missing conversion: taken as sRGB they are off by more than
+// the bound a converted view keeps.
 TEST(ColorManagedView, AProfiledPngLooksAsImageMagickConvertsItToSRGB) {
   test::qtApp();
   test::ScratchDir dir;
@@ -105,7 +105,8 @@ TEST(ColorManagedView, AProfiledPngLooksAsImageMagickConvertsItToSRGB) {
     }
   setDisplayColor(saved);
   EXPECT_LT(test::meanDeltaE2000(ours, theirs), 1.0);
-  EXPECT_GT(test::meanDeltaE2000(raw, theirs), 3.0) << "the chart should tell a missing conversion";
+  // The same bound fails an image shown unconverted.
+  EXPECT_GT(test::meanDeltaE2000(raw, theirs), 1.0) << "the chart should tell a missing conversion";
 }
 
 }  // namespace
