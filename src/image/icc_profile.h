@@ -5,6 +5,7 @@
 // colours by chunks instead (sRGB, gAMA, cHRM); they travel with the profile record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -49,6 +50,18 @@ class TIEICC {
     if (raw.size() < 128 || raw[36] != 'a' || raw[37] != 'c' || raw[38] != 's' || raw[39] != 'p') return false;
     const uint32_t declared = uint32_t(raw[0]) << 24 | uint32_t(raw[1]) << 16 | uint32_t(raw[2]) << 8 | raw[3];
     return declared >= 128 && declared <= raw.size();
+  }
+  // The channels of the profile's colour space (header bytes 16..19): 1 for grey, 3 for RGB,
+  // 4 for CMYK; 0 for any other space, or no profile.
+  int ColourChannels() const {
+    if (!IsValid()) return 0;
+    const auto is = [&](const char* space) { return std::equal(space, space + 4, fRaw.begin() + 16); };
+    return is("GRAY") ? 1 : is("RGB ") ? 3 : is("CMYK") ? 4 : 0;
+  }
+  // Whether a writer puts the profile into a file whose colours have `channels` channels: not
+  // once it has been applied, nor where its colour space has another number of channels.
+  bool FitsOutput(int channels) const {
+    return IsValid() && !fApplied && (ColourChannels() == 0 || ColourChannels() == channels);
   }
   bool IsApplied() const { return fApplied; }
   void SetApplied(bool v) { fApplied = v; }

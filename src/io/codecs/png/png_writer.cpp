@@ -120,26 +120,25 @@ class PngWriter {
     } else {
       quantizer_ = std::make_unique<TIEQuantizer>(*source_, colours_, 256);
       // An RGB profile cannot describe a grey file: its grey colours then go into a palette.
-      output_ = quantizer_->GrayScale() && !profileOfSpace("RGB ") ? Output::Grey : Output::Palette;
+      output_ = quantizer_->GrayScale() && !profileFor(3) ? Output::Grey : Output::Palette;
       // A palette has at most 8 bits per index; grey levels may have 16.
       if (output_ == Output::Grey && params_.BitsPerSample == 16) depth_ = 16;
     }
   }
 
-  // The profile to write when it has not been applied to the pixels and is of the given colour
-  // space (the header's bytes 16..19); null otherwise.
-  const std::vector<uint8_t>* profileOfSpace(const char* space) const {
+  // The profile to write, when it is one of the colour space PNG allows for `channels` (1 grey,
+  // 3 RGB) and has not been applied; null otherwise.
+  const std::vector<uint8_t>* profileFor(int channels) const {
     const TIEICC& icc = params_.InputICCProfile;
-    const auto& raw = icc.Raw();
-    if (!icc.IsValid() || icc.IsApplied() || raw.size() > UINT32_MAX || std::memcmp(raw.data() + 16, space, 4) != 0) return nullptr;
-    return &raw;
+    if (!icc.FitsOutput(channels) || icc.ColourChannels() != channels || icc.Raw().size() > UINT32_MAX) return nullptr;
+    return &icc.Raw();
   }
 
   // The profile where it fits the kind of file (RGB in an RGB or palette file, grey in a grey
   // one); else, without a profile, the colour chunks the file was read with.
   void prepareColourDescription() {
     const bool greyFile = output_ == Output::Grey || output_ == Output::Bilevel;
-    profile_ = profileOfSpace(greyFile ? "GRAY" : "RGB ");
+    profile_ = profileFor(greyFile ? 1 : 3);
     if (params_.InputICCProfile.Raw().empty()) chunks_ = params_.InputICCProfile.PNGChunks();
   }
 
