@@ -2,12 +2,15 @@
 // an alpha plane, at the fitting zoom, 100 %, 300 % and 1600 %; a scroll step and a zoom change.
 // Each BM_ViewPaint case has a BM_QtDrawImage twin that paints the same visible area the
 // obvious Qt way (QPainter::drawImage from a QImage, the chessboard filled first where it shows),
-// so the ratio between them is measured in the same run.
+// so the ratio between them is measured in the same run. BM_ViewPaintProfiled paints the photo
+// with a wide-gamut profile, through its display transform and without, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
+#include <lcms2.h>
 
+#include "image/color_management.h"
 #include "image/system_colors.h"
 #include "photo_like.h"
 #include "view/view_geometry.h"
@@ -78,17 +81,47 @@ ViewGeometry viewAt(double zoom) {
   return g;
 }
 
-RenderOptions chessboard() {
+// The photo carrying a profile with wide (Adobe-RGB-like) primaries and gamma 2.2.
+const TIEBitmap& profiledPhoto() {
+  static const TIEBitmap bitmap = [] {
+    TIEBitmap b;
+    b.SetMinFileSize(INT64_MAX);
+    b.Assign(bench::photoLike());
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+    b.ColorProfile().LoadFromBuffer(bytes);
+    return b;
+  }();
+  return bitmap;
+}
+
+// The profiled photo's transform to an sRGB display.
+const DisplayTransform* profiledTransform() {
+  static const std::shared_ptr<const DisplayTransform> transform = DisplayTransformFor(profiledPhoto(), {});
+  return transform.get();
+}
+
+RenderOptions chessboard(const DisplayTransform* transform = nullptr) {
   RenderOptions options;
   options.backgroundStyle = iebsChessboard;
   options.background = clBtnFace;
+  options.transform = transform;
   return options;
 }
 
 RenderTarget targetOf(QImage& image) { return {image.bits(), image.bytesPerLine(), image.width(), image.height()}; }
 
-void paintOurs(const TIEBitmap& bitmap, const ViewGeometry& g, QImage& buffer) {
-  renderView(bitmap, g, chessboard(), targetOf(buffer), {0, 0, kClientWidth, kClientHeight});
+void paintOurs(const TIEBitmap& bitmap, const ViewGeometry& g, QImage& buffer, const DisplayTransform* transform = nullptr) {
+  renderView(bitmap, g, chessboard(transform), targetOf(buffer), {0, 0, kClientWidth, kClientHeight});
 }
 
 // The Qt way: the chessboard as a tiled brush where it shows, then the visible part scaled.
@@ -127,27 +160,35 @@ void BM_ViewPaint(benchmark::State& state, double zoom, bool alpha) {
   paintLoop(state, zoom, [&](const ViewGeometry& g, QImage& buffer) { paintOurs(bitmap, g, buffer); });
 }
 
+void BM_ViewPaintProfiled(benchmark::State& state, double zoom, bool converted) {
+  const DisplayTransform* transform = converted ? profiledTransform() : nullptr;
+  if (converted && !transform) return state.SkipWithError("the profile gave no transform");
+  paintLoop(state, zoom, [&](const ViewGeometry& g, QImage& buffer) { paintOurs(profiledPhoto(), g, buffer, transform); });
+}
+
 void BM_QtDrawImage(benchmark::State& state, double zoom, bool alpha) {
   const QImage& source = qtImage(alpha);
   paintLoop(state, zoom, [&](const ViewGeometry& g, QImage& buffer) { paintQt(source, g, buffer); });
 }
 
 // One arrow-key or wheel-sized scroll (24 pixels down, then back up), painted incrementally;
-// and the same sideways, where the rows' pixels have to move.
-void BM_ViewScrollStep(benchmark::State& state, double zoom, bool sideways) {
-  const TIEBitmap& bitmap = bench::photoLike();
+// and the same sideways, where the rows' pixels have to move; optionally of the profiled photo
+// through its transform.
+void BM_ViewScrollStep(benchmark::State& state, double zoom, bool sideways, bool converted) {
+  const TIEBitmap& bitmap = converted ? profiledPhoto() : bench::photoLike();
+  const RenderOptions options = chessboard(converted ? profiledTransform() : nullptr);
   ViewGeometry g = viewAt(zoom);
   QImage buffer(kClientWidth, kClientHeight, QImage::Format_RGB32);
   RenderTarget target = targetOf(buffer);
-  renderView(bitmap, g, chessboard(), target, {0, 0, kClientWidth, kClientHeight});
+  renderView(bitmap, g, options, target, {0, 0, kClientWidth, kClientHeight});
   int step = 24;
   for (auto _ : state) {
     const int64_t beforeX = g.xAxis().snappedView(), beforeY = g.yAxis().snappedView();
     g.setViewXY(g.viewX() + (sideways ? step : 0), g.viewY() + (sideways ? 0 : step));
-    if (!renderScrolled(bitmap, g, chessboard(), target, g.xAxis().snappedView() - beforeX,
+    if (!renderScrolled(bitmap, g, options, target, g.xAxis().snappedView() - beforeX,
                         g.yAxis().snappedView() - beforeY)) {
       target.rowOrigin = target.colOrigin = 0;
-      renderView(bitmap, g, chessboard(), target, {0, 0, kClientWidth, kClientHeight});
+      renderView(bitmap, g, options, target, {0, 0, kClientWidth, kClientHeight});
     }
     step = -step;
     benchmark::DoNotOptimize(buffer.bits());
@@ -204,12 +245,21 @@ void registerAll() {
     }
   for (double zoom : {100.0, 300.0}) {
     const std::string suffix = std::to_string(int(zoom));
-    benchmark::RegisterBenchmark(("BM_ViewScrollStep/" + suffix).c_str(), BM_ViewScrollStep, zoom, false)
+    benchmark::RegisterBenchmark(("BM_ViewScrollStep/" + suffix).c_str(), BM_ViewScrollStep, zoom, false, false)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_ViewScrollStepSideways/" + suffix).c_str(), BM_ViewScrollStep, zoom, true)
+    benchmark::RegisterBenchmark(("BM_ViewScrollStepSideways/" + suffix).c_str(), BM_ViewScrollStep, zoom, true, false)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_QtScrollStep/" + suffix).c_str(), BM_QtScrollStep, zoom)->Unit(benchmark::kMillisecond);
   }
+  for (const auto& z : {zooms[0], zooms[1]})
+    for (bool converted : {false, true})
+      benchmark::RegisterBenchmark(("BM_ViewPaintProfiled/" + std::string(z.name) + (converted ? "/converted" : "/raw")).c_str(),
+                                   BM_ViewPaintProfiled, z.zoom, converted)
+          ->Unit(benchmark::kMillisecond);
+  for (bool converted : {false, true})
+    benchmark::RegisterBenchmark(("BM_ViewScrollStepProfiled/100" + std::string(converted ? "/converted" : "/raw")).c_str(),
+                                 BM_ViewScrollStep, 100.0, false, converted)
+        ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ViewZoomChange", BM_ViewZoomChange)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_QtZoomChange", BM_QtZoomChange)->Unit(benchmark::kMillisecond);
 }

@@ -11,6 +11,8 @@ find_package(hwy CONFIG REQUIRED)
 # The fuzz targets of the annotation layer build its widget libraries too.
 if(VM_DESKTOP OR VM_FUZZ)
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg Test)
+  # The display's colour profile is read from the X server Qt is connected to.
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
   set(CMAKE_AUTOMOC ON)
 endif()
 

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 #include <malloc.h>
 
@@ -27,6 +28,7 @@
 #include "platform/ribbon/ribbon.h"
 #include "platform/ribbon/ribbon_buttons.h"
 #include "platform/ribbon/status_bar.h"
+#include "platform/user_settings.h"
 #include "vect/image_vect.h"
 
 namespace vm {
@@ -66,6 +68,8 @@ TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decod
 
   wireView();
   wireCommands();
+  agb_ColorManagement->setChecked(colorManagementSetting());
+  applyDisplayColor();
   vm::setParametersDialog(
       [](vm::TImageIO& io, vm::TPreviewParams page, QWidget* parent) { return vm::DoPreviews(io, page, parent); });
   ExecuteOpenDialog = [this] { return vm::ExecuteOpenDialog(ImageVect1->IO(), {}, this); };
@@ -195,6 +199,7 @@ void TForm18::wireCommands() {
   on(AdvGlowButton25, &TForm18::AdvGlowButton25Click);
   on(AdvGlowButton28, &TForm18::AdvGlowButton28Click);
   wireDesktopCommands();
+  on(agb_ColorManagement, &TForm18::agb_ColorManagementClick);
   connect(TrackBar1, &QSlider::valueChanged, this, guarded(this, &TForm18::TrackBar1Change));
 
   // Keyboard ways to the commands a mouse reaches on the ribbon.
@@ -235,6 +240,8 @@ void TForm18::FormResize() {
 void TForm18::showEvent(QShowEvent* event) {
   FramelessWindow::showEvent(event);
   applyMaximumSize();
+  // Each screen may have a profile of its own.
+  connect(windowHandle(), &QWindow::screenChanged, this, &TForm18::applyDisplayColor, Qt::UniqueConnection);
 }
 
 // The window may grow to the size of its screen and no more.

@@ -91,6 +91,12 @@ class TForm18 : public FramelessWindow {
   QLineEdit *Edit2, *Edit3;
   QCheckBox* CheckBox1;
 
+  // --- colour management (color_management_command.cpp) ---
+  GlowButton* agb_ColorManagement;  // checked: images are shown converted for the display
+  void agb_ColorManagementClick();  // remembers the choice in the user's settings and repaints
+  // Gives every view the setting and the profile of the window's screen.
+  void applyDisplayColor();
+
   // --- the rest of the window ---
   ThinProgressBar* AdvProgressBar1;
   TImageVect* ImageVect1;

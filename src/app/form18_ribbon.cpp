@@ -112,6 +112,10 @@ void TForm18::buildRibbon() {
   AdvGlowButton28 = captionButton("AdvGlowButton28", "context-menu", QStringLiteral("添加右键菜单"));
   settings->add(AdvGlowButton25, 0, 0);
   settings->add(AdvGlowButton28, 1, 0);
+  agb_ColorManagement = makeButton("agb_ColorManagement", "color-management", QStringLiteral("按显示器的色彩配置显示图像"),
+                                   kShowHint, L::Small, true);
+  agb_ColorManagement->setCaption(QStringLiteral("色彩管理"));
+  settings->add(agb_ColorManagement, 2, 0);
 
   // 打印
   RibbonPage* print = ribbon->addPage("AdvToolBarPager12", QStringLiteral("打印"));

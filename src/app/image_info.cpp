@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/property_text.h"
+#include "image/color_management.h"
 #include "io/messages.h"
 
 namespace vm {
@@ -67,15 +68,15 @@ TImageInfo::TImageInfo(QWidget* parent) : QDialog(parent) {
   for (QWidget* control : findChildren<QWidget*>()) control->installEventFilter(this);
 }
 
-void TImageInfo::ShowPropertyIOParams(const QString& currentFile, const TIOParams& params) {
+void TImageInfo::ShowPropertyIOParams(const QString& currentFile, const TIOParams& params, const QString& colorProfile) {
   const QFileInfo file(currentFile);
   const uint64_t size = file.isFile() ? uint64_t(file.size()) : 0;
-  Memo1->setPlainText(propertyText(currentFile, size, params));
+  Memo1->setPlainText(propertyText(currentFile, size, params, colorProfile));
 }
 
 void TImageInfo::showFor(const TIEBitmap& bitmap, const QString& currentFile, const TIOParams& params) {
   showBitmap(bitmap);
-  ShowPropertyIOParams(currentFile, params);
+  ShowPropertyIOParams(currentFile, params, QString::fromStdString(ColorProfileDescription(bitmap)));
   exec();
 }
 

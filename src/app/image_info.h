@@ -26,9 +26,9 @@ class TImageInfo : public QDialog {
   QPushButton* Button1;
   TImageView* ImageView1;
 
-  // Rebuilds the text for the given file (its size read from the disk, 0 when it is missing)
-  // and parameters.
-  void ShowPropertyIOParams(const QString& currentFile, const TIOParams& params);
+  // Rebuilds the text for the given file (its size read from the disk, 0 when it is missing),
+  // parameters and colour profile description (none when empty).
+  void ShowPropertyIOParams(const QString& currentFile, const TIOParams& params, const QString& colorProfile = {});
   // Copies the bitmap into the preview, rebuilds the text and shows the window modally; returns
   // when it is closed.
   void showFor(const TIEBitmap& bitmap, const QString& currentFile, const TIOParams& params);

@@ -59,13 +59,22 @@ QString colourCountText(const TIOParams& p) {
   return powerOfTwoText(p.SamplesPerPixel == 4 ? 3 * int64_t(p.BitsPerSample) : bits);
 }
 
+// A description comes from the file: control characters (line breaks among them) would break
+// the text's lines, so each becomes a space.
+QString singleLine(QString text) {
+  for (QChar& c : text)
+    if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+  return text;
+}
+
 }  // namespace
 
-QString propertyText(const QString& currentFile, uint64_t fileSize, const TIOParams& params) {
+QString propertyText(const QString& currentFile, uint64_t fileSize, const TIOParams& params,
+                     const QString& colorProfile) {
   const int64_t bitsPerPixel = int64_t(params.SamplesPerPixel) * params.BitsPerSample;
   // The window is Chinese whatever the engine's message language is.
   const QString colourWord = QString::fromStdString(IEMessage(IEMSG_COLORS, msChinese));
-  const QStringList lines = {
+  QStringList lines = {
       QStringLiteral("文件名: ") + QFileInfo(currentFile).fileName(),
       QStringLiteral("文件大小: %1   内存: %2").arg(byteSizeText(fileSize), byteSizeText(pixelMemory(params))),
       QStringLiteral("图像尺寸: %1 x %2 pixel").arg(params.Width).arg(params.Height),
@@ -73,6 +82,7 @@ QString propertyText(const QString& currentFile, uint64_t fileSize, const TIOPar
       QStringLiteral("图像颜色: %1 %2 (%3 位)").arg(colourCountText(params), colourWord).arg(bitsPerPixel),
       QStringLiteral("图像类型: ") + QString::fromStdString(GetFileTypeStr(params)),
   };
+  if (!colorProfile.isEmpty()) lines.insert(5, QStringLiteral("色彩配置: ") + singleLine(colorProfile));
   // Every line carries its own line break and is then added as a line of the memo, so an empty
   // line follows each.
   QString text;

@@ -18,7 +18,10 @@ namespace vm {
 //   图像颜色: 16777216 颜色 (24 位)
 //   图像类型: JPEG Image (JPEG YCbCr)
 // currentFile: the shown file's path (only its name part is written), empty when none;
-// fileSize: its size in bytes, 0 when it was not found.
-QString propertyText(const QString& currentFile, uint64_t fileSize, const TIOParams& params);
+// fileSize: its size in bytes, 0 when it was not found. An image with a colour profile adds
+// its description as a line of its own after the colours:
+//   色彩配置: Adobe RGB (1998)
+QString propertyText(const QString& currentFile, uint64_t fileSize, const TIOParams& params,
+                     const QString& colorProfile = {});
 
 }  // namespace vm

@@ -3,12 +3,15 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "cli/commands.h"
 #include "cli/convert_steps.h"
 #include "cli/save_options.h"
 #include "image/bitmap.h"
+#include "image/color_management.h"
 #include "io/format_detect.h"
 #include "io/image_io.h"
 
@@ -17,7 +20,8 @@ namespace {
 
 constexpr const char* kConvertUsage =
     "usage: vuemark-cli convert IN OUT [--page N] [--rotate DEG] [--flip h|v] [--crop X,Y,W,H]\n"
-    "                           [--resize WxH|W|xH|P%] [--filter NAME] [--compression NAME]\n";
+    "                           [--resize WxH|W|xH|P%] [--filter NAME] [--compression NAME]\n"
+    "                           [--profile sRGB|FILE.icc]\n";
 
 std::optional<int> parseInt(const std::string& text) {
   int value = 0;
@@ -35,7 +39,36 @@ struct ConvertRequest {
   std::vector<std::string> files;
   int page = 0;
   std::optional<TIOTIFFCompression> compression;  // of a TIFF output; else the input's
+  std::optional<std::string> profile;              // the colours of the output; else the input's
 };
+
+// The ICC bytes of a --profile value: empty for sRGB (the engine's own profile), else the
+// file's, within the size any real profile has.
+std::optional<std::vector<uint8_t>> profileBytes(const std::string& value) {
+  if (value == "sRGB" || value == "srgb") return std::vector<uint8_t>();
+  std::error_code error;
+  const auto size = std::filesystem::file_size(value, error);
+  if (error || size == 0 || size > (16u << 20)) return std::nullopt;
+  std::ifstream in(value, std::ios::binary);
+  std::vector<uint8_t> bytes(size_t(size), 0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return std::nullopt;
+  return bytes;
+}
+
+// Converts the pixels to the requested profile, which the writers then carry.
+bool convertColours(TImageIO& io, TIEBitmap& bitmap, const ConvertRequest& request) {
+  const auto bytes = profileBytes(*request.profile);
+  std::string note;
+  if (!bytes) {
+    note = "cannot read the profile";
+  } else if (ConvertToProfile(bitmap, *bytes, &note)) {
+    if (!note.empty()) std::fprintf(stderr, "vuemark-cli: %s: %s; taken as sRGB\n", request.files[0].c_str(), note.c_str());
+    io.Params().InputICCProfile = bitmap.ColorProfile();
+    return true;
+  }
+  std::fprintf(stderr, "vuemark-cli: %s: %s\n", request.profile->c_str(), note.c_str());
+  return false;
+}
 
 bool load(TImageIO& io, const std::string& file, int page) {
   try {
@@ -81,6 +114,8 @@ int runConvert(const std::vector<std::string>& args) {
     } else if (arg == "--compression") {
       request.compression = tiffCompressionByName(value);
       if (!request.compression) return usage("--compression needs none, lzw, packbits, zip, g3, g3:2d, g4 or jpeg");
+    } else if (arg == "--profile") {
+      request.profile = value;
     } else if (ConvertSteps::takes(arg)) {
       if (auto why = steps.add(arg, value)) return usage(*why);
     } else {
@@ -101,6 +136,7 @@ int runConvert(const std::vector<std::string>& args) {
     std::fprintf(stderr, "vuemark-cli: %s: %s\n", request.files[0].c_str(), why->c_str());
     return kProcessFailed;
   }
+  if (request.profile && !convertColours(io, bitmap, request)) return kProcessFailed;
   return save(io, bitmap, request) ? kOk : kWriteFailed;
 }
 

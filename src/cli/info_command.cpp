@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/format_details.h"
 #include "image/bitmap.h"
+#include "image/color_management.h"
 #include "io/image_io.h"
 
 namespace vm::cli {
@@ -33,6 +34,7 @@ bool describe(const std::string& path) {
   line("bits:", std::to_string(p.BitsPerSample) + " per sample, " + std::to_string(p.SamplesPerPixel) + " samples");
   line("dpi:", std::to_string(p.DpiX()) + " x " + std::to_string(p.DpiY()));
   line("pages:", std::to_string(p.ImageCount()));
+  if (const std::string colours = ColorProfileDescription(bitmap); !colours.empty()) line("colours:", colours);
   for (const auto& [key, value] : formatDetails(p)) line((key + ":").c_str(), value);
   return true;
 }

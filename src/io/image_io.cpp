@@ -70,6 +70,8 @@ bool TImageIO::loadWith(const TIEFileFormatInfo& format, TIEStream& stream, bool
   if (toAttachedView(format.FileType, preview)) {
     AttachedView.LoadObjects(stream, format.FileType, fParams, progress);
   } else {
+    // What the colours mean comes from the file: readers of formats with profiles attach theirs.
+    if (!preview) target.ColorProfile().Clear();
     format.ReadFunction(stream, target, fParams, progress, preview);
   }
   if (!preview) backgroundToView(format.FileType, preset);

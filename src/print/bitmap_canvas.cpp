@@ -13,11 +13,22 @@ void TIEBitmapCanvas::StretchDraw(const TIEBitmap& Image, const TIERect& Source,
   if (x0 >= x1 || y0 >= y1) return;
   std::vector<int> column(size_t(x1 - x0));
   for (int x = x0; x < x1; ++x) column[size_t(x - x0)] = Source.Left + int((int64_t(x) - Dest.Left) * sw / dw);
+  std::vector<uint32_t> converted(fDisplay ? column.size() : 0);
   for (int y = y0; y < y1; ++y) {
     const int sy = Source.Top + int((int64_t(y) - Dest.Top) * sh / dh);
     const TRGB* from = Image.GetPPixels_ie24RGB(0, sy);
     TRGB* to = fTarget.GetPPixels_ie24RGB(0, y);
-    for (int x = x0; x < x1; ++x) to[x] = from[column[size_t(x - x0)]];
+    if (!fDisplay) {
+      for (int x = x0; x < x1; ++x) to[x] = from[column[size_t(x - x0)]];
+      continue;
+    }
+    for (size_t i = 0; i < column.size(); ++i) {
+      const TRGB c = from[column[i]];
+      converted[i] = 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    }
+    fDisplay->Apply(converted.data(), converted.size());
+    for (size_t i = 0; i < column.size(); ++i)
+      to[x0 + int(i)] = TRGB{uint8_t(converted[i]), uint8_t(converted[i] >> 8), uint8_t(converted[i] >> 16)};
   }
 }
 

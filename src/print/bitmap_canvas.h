@@ -1,13 +1,17 @@
 // A canvas on an ie24RGB bitmap: the page of the print preview.
 #pragma once
 
+#include "image/color_management.h"
 #include "print/print_canvas.h"
 
 namespace vm {
 
 class TIEBitmapCanvas : public TIEPrintCanvas {
  public:
-  explicit TIEBitmapCanvas(TIEBitmap& Target) : fTarget(Target) {}
+  // Images drawn pass through Display when given (the preview on a screen); the page itself
+  // and what is drawn on it keep their colours.
+  explicit TIEBitmapCanvas(TIEBitmap& Target, const DisplayTransform* Display = nullptr)
+      : fTarget(Target), fDisplay(Display) {}
   // Nearest-pixel stretch, clipped to the bitmap.
   void StretchDraw(const TIEBitmap& Image, const TIERect& Source, const TIERect& Dest) override;
   // A 1-pixel unfilled rectangle, corners inclusive, with every other pixel set.
@@ -16,6 +20,7 @@ class TIEBitmapCanvas : public TIEPrintCanvas {
  private:
   void dot(int x, int y, TRGB color);
   TIEBitmap& fTarget;
+  const DisplayTransform* fDisplay;
 };
 
 }  // namespace vm

@@ -127,7 +127,7 @@ bool PreviewPrintImageEx(const TIEBitmap& PrintBMP, TIEBitmap& DestBitmap, int M
   DestBitmap.Fill(kWhite);
   if (dpix < 1 || dpiy < 1) return false;
 
-  TIEBitmapCanvas canvas(DestBitmap);
+  TIEBitmapCanvas canvas(DestBitmap, Options.Display);
   const bool laid = PrintImageEx(PrintBMP, canvas, nullptr, dpix, dpiy, width / dpix, height / dpiy, Args, false,
                                  PreviewPage, Options);
   canvas.DottedRectangle(previewPixel(Args.MarginLeft * dpix), previewPixel(Args.MarginTop * dpiy),
@@ -172,10 +172,13 @@ bool PrintImagePos(TImageIO& IO, TIEPrinter& Printer, const std::string& Title, 
 }
 
 bool PreviewPrintImage(TImageIO& IO, TIEBitmap& DestBitmap, int MaxBitmapWidth, int MaxBitmapHeight,
-                       const TIEPrinter& PrinterObj, const TPrintPageArgs& Args, int PreviewPage) {
+                       const TIEPrinter& PrinterObj, const TPrintPageArgs& Args, int PreviewPage,
+                       const DisplayTransform* Display) {
   if (!hasImage(IO)) return false;
+  TPrintOptions options = PrintOptionsOf(IO);
+  options.Display = Display;
   return PreviewPrintImageEx(*IO.IEBitmap(), DestBitmap, MaxBitmapWidth, MaxBitmapHeight, PrinterObj, Args,
-                             PreviewPage, PrintOptionsOf(IO));
+                             PreviewPage, options);
 }
 
 void PrintLog(const std::filesystem::path& LogFile, const std::string& Message) {

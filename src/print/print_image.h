@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "image/color_management.h"
 #include "io/image_io.h"
 #include "print/page_args.h"
 #include "print/print_layout.h"
@@ -21,6 +22,8 @@ struct TPrintOptions {
   double ImageDpiX = 0, ImageDpiY = 0;
   std::filesystem::path LogFile;
   TStripLimits Strips;
+  // The preview shows the image converted for the display (null: as it is); printing never does.
+  const DisplayTransform* Display = nullptr;
 };
 
 TPrintOptions PrintOptionsOf(const TImageIO& IO);
@@ -53,7 +56,8 @@ bool PrintImage(TImageIO& IO, TIEPrinter& Printer, const std::string& Title, con
 bool PrintImagePos(TImageIO& IO, TIEPrinter& Printer, const std::string& Title, double x, double y, double Width,
                    double Height, double GammaCorrection);
 bool PreviewPrintImage(TImageIO& IO, TIEBitmap& DestBitmap, int MaxBitmapWidth, int MaxBitmapHeight,
-                       const TIEPrinter& PrinterObj, const TPrintPageArgs& Args, int PreviewPage);
+                       const TIEPrinter& PrinterObj, const TPrintPageArgs& Args, int PreviewPage,
+                       const DisplayTransform* Display = nullptr);
 
 // Appends "<date> <time> : <Message>" to the log file; nothing when the path is empty.
 void PrintLog(const std::filesystem::path& LogFile, const std::string& Message);

@@ -20,6 +20,7 @@
 #include "print/print_image.h"
 #include "print/qt_printer.h"
 #include "print_dialog/print_dialog_texts.h"
+#include "view/display_color.h"
 #include "view/view_clipboard.h"
 
 namespace vm {
@@ -313,8 +314,13 @@ void TfiePrnForm2::DrawPreview() {
   const int count = PageCount();
   fPage = std::clamp(fPage, 0, count - 1);
   fPreview.Clear();
-  if (fPrinter)
-    PreviewPrintImage(fIO, fPreview, ImageView1->width(), ImageView1->height(), *fPrinter, PageArgs(), fPage);
+  if (fPrinter) {
+    // On the screen the page shows the image as the view does, converted for the display.
+    const std::shared_ptr<const DisplayTransform> display =
+        fIO.IEBitmap() ? displayTransformFor(*fIO.IEBitmap()) : nullptr;
+    PreviewPrintImage(fIO, fPreview, ImageView1->width(), ImageView1->height(), *fPrinter, PageArgs(), fPage,
+                      display.get());
+  }
   ImageView1->setPixmap(fPreview.IsEmpty() ? QPixmap() : QPixmap::fromImage(bitmapToQImage(fPreview)));
   btnPreviousPage->setVisible(fPage > 0);
   btnNextPage->setVisible(fPage < count - 1);

@@ -134,6 +134,7 @@ void TImageView::ImageChange(int ChangeSource) {
   if (fPlayer.Playing()) fPlayer.restart();
   if (fUpdateReason != ieurComponentStuffChanged) fImageSet = true;
   fBackBufferDirty = true;
+  fDisplayTransformStale = true;
   if (fLockPaint == 0) QWidget::update();
   CallBitmapChangeEvents(2);
 }
@@ -252,6 +253,8 @@ void TImageView::Update() {
   layoutChildren();
   syncScrollBars();
   fBackBufferDirty = true;
+  // Resizes and settings come here too; only another colour description needs a new lookup.
+  if (!(fBitmap.ColorProfile() == fDisplayTransformSource)) fDisplayTransformStale = true;
   if (fLockPaint == 0) QWidget::update();
   fUpdateReason = ieurDefault;
 }

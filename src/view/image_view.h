@@ -16,6 +16,7 @@
 
 #include "io/image_io.h"
 #include "proc/image_proc.h"
+#include "view/display_color.h"
 #include "view/ie_view.h"
 #include "view/playback.h"
 #include "view/selection.h"
@@ -132,8 +133,13 @@ class TImageView : public TIEView {
   void SetUpdateReason(TIEUpdateReason v) { fUpdateReason = v; }
   void Paint();
   void PaintRect(const QRect& rc);
+  // What the screen shows the bitmap through (display_color.h): looked up again after the
+  // bitmap changed (ImageChange, or Update with another colour profile record) or the
+  // program's display setting did; null when none.
+  const DisplayTransform* DisplayTransformInUse();
   // Renders the view into ABitmap (made ie24RGB of the client's size unless it is ie24RGB or
-  // ie32RGB of that size already); UpdRect limits the part drawn.
+  // ie32RGB of that size already); UpdRect limits the part drawn. The image keeps its own
+  // values there: only the screen shows it converted for the display.
   virtual void PaintToEx(TIEBitmap& ABitmap, const TIERect* UpdRect, bool drawBackground, bool drawGadgets);
   // Called after the image is drawn into the back buffer; the annotation layer draws here.
   virtual void LayerPainted(int layer, QImage& buffer, const QRect& updateRect) {}
@@ -330,6 +336,10 @@ class TImageView : public TIEView {
   QPoint fBackBufferOrigin;  // where client pixel (0, 0) is stored (scrolls rotate the buffer)
   bool fBackBufferDirty = true;
   BufferKey fBufferKey;
+  std::shared_ptr<const DisplayTransform> fDisplayTransform;
+  TIEICC fDisplayTransformSource;  // the profile record the transform was looked up for
+  bool fDisplayTransformStale = true;
+  uint64_t fDisplayColorGeneration = 0;
   TIEBackgroundStyle fBackgroundStyle = iebsSolid;
   bool fEnableAlphaChannel = true;
   TIEHAlign fHorizAlignment = iehCenter;

@@ -27,7 +27,20 @@ TImageView::BufferKey TImageView::currentBufferKey() const {
           g.yAxis().snappedView()};
 }
 
+const DisplayTransform* TImageView::DisplayTransformInUse() {
+  if (fDisplayTransformStale || fDisplayColorGeneration != displayColorGeneration()) {
+    fDisplayTransform = displayTransformFor(fBitmap);
+    fDisplayTransformSource = fBitmap.ColorProfile();
+    fDisplayTransformStale = false;
+    fBackBufferDirty |= fDisplayColorGeneration != displayColorGeneration();
+    fDisplayColorGeneration = displayColorGeneration();
+  }
+  return fDisplayTransform.get();
+}
+
 void TImageView::renderBackBuffer() {
+  RenderOptions options = renderOptions();
+  options.transform = DisplayTransformInUse();
   const int cw = fGeometry.clientWidth(), ch = fGeometry.clientHeight();
   if (fBackBuffer.width() != cw || fBackBuffer.height() != ch) {
     fBackBuffer = QImage(cw, ch, QImage::Format_RGB32);
@@ -37,7 +50,6 @@ void TImageView::renderBackBuffer() {
   if (!fBackBufferDirty && key == fBufferKey) return;
   RenderTarget target{fBackBuffer.bits(), fBackBuffer.bytesPerLine(), cw, ch, fBackBufferOrigin.y(),
                       fBackBufferOrigin.x()};
-  const RenderOptions options = renderOptions();
 
   // A scroll at the same zoom and layout moves the image; the background stays. The layers
   // above the image are drawn again only where the image was.

@@ -154,8 +154,8 @@ void renderPart(const TIEBitmap& bitmap, const ViewGeometry& geometry, const Ren
   SourceReader reader(bitmap, spanColumns[0], spanColumns[n - 1]);
   const SpanPlan plan(spanColumns, n, reader);
   // 24-bit rows at 1:1 blend straight from the bitmap; others gather the span's pixels and
-  // alpha values first.
-  const bool blendFromRow = plan.contiguous && plan.stride == 3;
+  // alpha values first, as do rows whose pixels are converted for the display before blending.
+  const bool blendFromRow = plan.contiguous && plan.stride == 3 && !options.transform;
   std::vector<uint32_t> image;
   std::vector<uint8_t> alphas;
   if (alphaPlane && !blendFromRow) {
@@ -193,10 +193,12 @@ void renderPart(const TIEBitmap& bitmap, const ViewGeometry& geometry, const Ren
           blendRun24(source + plan.offsets[0], alpha + spanColumns[0], under, span, size_t(n));
         } else {
           plan.drawWithAlpha(source, alpha, spanColumns, image.data(), alphas.data());
+          if (options.transform) options.transform->Apply(image.data(), size_t(n));
           blendOver(image.data(), alphas.data(), under, span, size_t(n));
         }
       } else {
         plan.draw(source, span);
+        if (options.transform) options.transform->Apply(span, size_t(n));
       }
     }
     previousSource = sourceY;

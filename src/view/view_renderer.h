@@ -1,6 +1,6 @@
 // Paints the view into a buffer of the client's size: the background, then the visible part of
-// the bitmap through the geometry's lookup tables (nearest pixel), with the alpha plane
-// composited over the background. Works on any rectangle of the client, so a scroll can shift
+// the bitmap through the geometry's lookup tables (nearest pixel), converted for the display when
+// a transform is given, with the alpha plane composited over the background. Works on any rectangle of the client, so a scroll can shift
 // the old frame and paint only the strip that came into view.
 //
 // Speed comes from the tables (one lookup per screen column), from copying a target row when
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/bitmap.h"
+#include "image/color_management.h"
 #include "view/view_background.h"
 #include "view/view_geometry.h"
 
@@ -43,6 +44,9 @@ struct RenderOptions {
   TColor background = 0;
   bool enableAlpha = true;
   bool drawBackground = true;
+  // Converts the image's pixels for the display before they meet the background; null: shown
+  // as they are.
+  const DisplayTransform* transform = nullptr;
 };
 
 // Whether the bitmap is drawn at all: it has pixels, it is more than a single pixel, and its

@@ -19,7 +19,9 @@
 #include "app/property_text.h"
 #include "image/system_colors.h"
 #include "qstring_printer.h"
+#include "support/color_test_support.h"
 #include "support/test_support.h"
+#include "view/display_color.h"
 #include "view/qt_app.h"
 
 namespace vm {
@@ -128,6 +130,23 @@ TEST_F(ImageInfoTest, MemoShowsTheTextOfAFileReadThroughTheEngine) {
   }
   EXPECT_EQ(document->findBlockByNumber(10).text(), QStringLiteral("图像类型: Portable Pixmap, Graymap, Bitmap (PXM)"));
   EXPECT_EQ(document->findBlockByNumber(11).text(), QString());
+}
+
+// The description of the image's profile is a line of the memo, and the preview shows the image
+// converted for the display, as the main view does.
+TEST_F(ImageInfoTest, AProfiledImageShowsItsProfileAndAConvertedPreview) {
+  TIEBitmap bitmap;
+  bitmap.Assign(test::noiseBitmap(60, 40, ie24RGB, 3));
+  bitmap.ColorProfile().LoadFromBuffer(test::wideRGBProfile());
+  const QString description = QString::fromStdString(ColorProfileDescription(bitmap));
+  ASSERT_FALSE(description.isEmpty());
+  const std::shared_ptr<const DisplayTransform> transform = displayTransformFor(bitmap);
+  ASSERT_NE(transform, nullptr);
+  showAndThen(bitmap, {}, TIOParams(), [&] {
+    EXPECT_EQ(info.Memo1->document()->findBlockByNumber(10).text(), QStringLiteral("色彩配置: ") + description);
+    EXPECT_EQ(info.ImageView1->DisplayTransformInUse(), transform.get());
+    info.close();
+  });
 }
 
 TEST_F(ImageInfoTest, SizeComesFromTheDiskAndIsZeroWithoutAFile) {

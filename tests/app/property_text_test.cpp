@@ -44,6 +44,20 @@ TEST(PropertyText, ALargeJpegReadsAsTheWindowShowsIt) {
                            "图像类型: JPEG Image (JPEG YCbCr)\r\n\r\n"));
 }
 
+// A colour profile's description is a line of its own after the colours; none without one.
+TEST(PropertyText, AColourProfileAddsItsDescriptionAfterTheColours) {
+  const TIOParams p = paramsOf(40, 30, 3, 8);
+  const QStringList plain = linesOf(propertyText({}, 0, p));
+  const QStringList profiled = linesOf(propertyText({}, 0, p, QStringLiteral("Adobe RGB (1998)")));
+  ASSERT_EQ(profiled.size(), plain.size() + 1);
+  EXPECT_EQ(profiled[4], plain[4]);
+  EXPECT_EQ(profiled[5], QStringLiteral("色彩配置: Adobe RGB (1998)"));
+  EXPECT_EQ(profiled[6], plain[5]);
+  // The description comes from the file: its control characters do not break lines.
+  EXPECT_EQ(linesOf(propertyText({}, 0, p, QStringLiteral("Wide\r\n\r\nRGB\t\x1b"))),
+            profiled.mid(0, 5) + QStringList{QStringLiteral("色彩配置: Wide    RGB  ")} + profiled.mid(6));
+}
+
 TEST(PropertyText, SizeAndMemoryFiguresHoldPast32Bits) {
   const struct {
     uint64_t fileSize;

@@ -5,21 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "cli_fixture.h"
 #include "io/codecs/metafile/metafile_builder.h"
 #include "support/test_support.h"
 
 namespace vm::test {
 namespace {
-
-class Cli : public ::testing::Test {
- protected:
-  CommandResult cli(std::vector<std::string> args) {
-    args.insert(args.begin(), cliPath());
-    return run(args);
-  }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-  ScratchDir dir;
-};
 
 TEST_F(Cli, InfoDescribesEachFile) {
   writeFile(dir / "a.pgm", std::string("P5\n# hello there\n3 2\n65535\n") + std::string(12, '\x40'));

@@ -138,12 +138,15 @@ TEST_F(Load, OutsideFormatsAreReadThroughTheirFunctions) {
   fakeFormat().readerDpi = 0;
 }
 
-TEST_F(Load, DropsTheOldAlphaPlane) {
+TEST_F(Load, DropsTheOldAlphaPlaneAndColourDescription) {
   Recorder r;
   r.bitmap.Allocate(2, 2, ie24RGB);
   r.bitmap.AlphaFill(0);
+  r.bitmap.ColorProfile().LoadFromBuffer(std::vector<uint8_t>(200, 1));
+  r.bitmap.ColorProfile().PNGChunks().Gamma = 1.0;
   ASSERT_TRUE(r.io.LoadFromFileAuto(file("a.pgm", kPnm)));
   EXPECT_FALSE(r.bitmap.HasAlphaChannel());
+  EXPECT_EQ(r.bitmap.ColorProfile(), TIEICC()) << "a format without profiles means sRGB";
 }
 
 TEST_F(Load, StreamsAreReadFromTheirPosition) {

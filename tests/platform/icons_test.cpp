@@ -20,7 +20,7 @@ const QStringList kIconNames = {
     "text",          "pen-width",       "pen-color",       "undo",            "redo",          "font-color",
     "bold",          "italic",          "underline",       "align-left",      "align-center",  "align-right",
     "rotate",        "flip-horizontal", "flip-vertical",   "resize",          "page-previous", "page-next",
-    "window-minimize", "window-maximize", "window-restore", "window-close",   "app",
+    "window-minimize", "window-maximize", "window-restore", "window-close",   "app",           "color-management",
 };
 
 int inkedPixels(const QImage& image) {

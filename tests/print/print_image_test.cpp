@@ -8,6 +8,7 @@
 
 #include "print_fixture.h"
 #include "recording_printer.h"
+#include "support/rotating_transform.h"
 #include "support/test_support.h"
 
 namespace vm {
@@ -137,26 +138,39 @@ TEST(PrintImage, LogsEachStepWithDateAndTime) {
 }
 
 // The preview of the fit example: the 8 x 10 inch page in a 405 x 505 space is drawn at 50 dpi
-// (zoom 50 %), 400 x 500 pixels, with the image at (50, 150) and 300 x 200 pixels.
+// (zoom 50 %), 400 x 500 pixels, with the image at (50, 150) and 300 x 200 pixels. Shown
+// converted for the display, the image's pixels change and the page and its margins do not.
 TEST(PreviewPrintImageEx, DrawsThePageScaledDown) {
   const TIEBitmap image = test::quadrantImage();
   const RecordingPrinter device = letterDevice();
-  TIEBitmap preview;
-  ASSERT_TRUE(PreviewPrintImageEx(image, preview, 405, 505, device, TPrintPageArgs{}, 0, TPrintOptions{}));
-  ASSERT_EQ(preview.Width(), 400);
-  ASSERT_EQ(preview.Height(), 500);
-  const TRGB white{255, 255, 255}, silver{192, 192, 192};
-  struct Probe {
-    int x, y;
-    TRGB colour;
-  };
-  const Probe probes[] = {
-      {51, 151, test::kTopLeft},     {348, 151, test::kTopRight}, {51, 348, test::kBottomLeft},
-      {348, 348, test::kBottomRight}, {200, 149, white},           {200, 350, white},
-      {49, 200, white},              {351, 200, white},           {10, 10, white},
-      {100, 50, silver},             {101, 50, white},            {350, 450, silver},
-  };
-  for (const Probe& p : probes) EXPECT_EQ(preview.GetPixels_ie24RGB(p.x, p.y), p.colour) << p.x << "," << p.y;
+  const test::RotatingTransform rotation;
+  for (const DisplayTransform* display : std::initializer_list<const DisplayTransform*>{nullptr, &rotation}) {
+    SCOPED_TRACE(display ? "converted" : "as it is");
+    TPrintOptions options;
+    options.Display = display;
+    TIEBitmap preview;
+    ASSERT_TRUE(PreviewPrintImageEx(image, preview, 405, 505, device, TPrintPageArgs{}, 0, options));
+    ASSERT_EQ(preview.Width(), 400);
+    ASSERT_EQ(preview.Height(), 500);
+    const auto shown = [&](TRGB c) {
+      const uint32_t p = display ? test::rotateChannels(0xFF000000u | c.r << 16 | c.g << 8 | c.b) : 0;
+      return display ? TRGB{uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)} : c;
+    };
+    const TRGB white{255, 255, 255}, silver{192, 192, 192};
+    struct Probe {
+      int x, y;
+      TRGB colour;
+      bool image;
+    };
+    const Probe probes[] = {
+        {51, 151, test::kTopLeft, true},      {348, 151, test::kTopRight, true}, {51, 348, test::kBottomLeft, true},
+        {348, 348, test::kBottomRight, true}, {200, 149, white, false},          {200, 350, white, false},
+        {49, 200, white, false},              {351, 200, white, false},          {10, 10, white, false},
+        {100, 50, silver, false},             {101, 50, white, false},           {350, 450, silver, false},
+    };
+    for (const Probe& p : probes)
+      EXPECT_EQ(preview.GetPixels_ie24RGB(p.x, p.y), p.image ? shown(p.colour) : p.colour) << p.x << "," << p.y;
+  }
 }
 
 TEST(PreviewPrintImageEx, PosterPagesBeyondThePrintedOnesAreBlank) {

@@ -30,8 +30,10 @@ inline uint32_t blendPixel(uint32_t fg, uint32_t bg, int a) {
   return out;
 }
 
+// `display` converts each image pixel before it meets the background (none: shown as it is).
 inline std::vector<uint32_t> referencePixels(const TIEBitmap& bitmap, const ReferenceView& v,
-                                             const ViewBackground& background, bool enableAlpha = true) {
+                                             const ViewBackground& background, bool enableAlpha = true,
+                                             const std::function<uint32_t(uint32_t)>& display = {}) {
   std::vector<uint32_t> out(size_t(v.clientWidth) * size_t(v.clientHeight));
   const TIEBitmap* alpha = enableAlpha ? bitmap.AlphaChannelOpt() : nullptr;
   for (int y = 0; y < v.clientHeight; ++y)
@@ -39,7 +41,8 @@ inline std::vector<uint32_t> referencePixels(const TIEBitmap& bitmap, const Refe
       uint32_t pixel = background.at(x, y);
       if (x >= v.left && x < v.right && y >= v.top && y < v.bottom) {
         const int bx = v.toBitmapX(x), by = v.toBitmapY(y);
-        const uint32_t colour = packPixel(bitmap.GetPixels(bx, by));
+        uint32_t colour = packPixel(bitmap.GetPixels(bx, by));
+        if (display) colour = display(colour);
         pixel = alpha ? blendPixel(colour, pixel, alpha->GetPixels_ie8(bx, by)) : colour;
       }
       out[size_t(y) * size_t(v.clientWidth) + size_t(x)] = pixel;

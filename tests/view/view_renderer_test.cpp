@@ -7,6 +7,7 @@
 #include "hwy/targets.h"
 #include "image/system_colors.h"
 #include "render_reference.h"
+#include "support/rotating_transform.h"
 #include "support/test_support.h"
 #include "view/view_renderer.h"
 
@@ -23,7 +24,7 @@ std::vector<uint32_t> reference(const TIEBitmap& bitmap, const ViewGeometry& g, 
                               [&](int x) { return int(g.xScr2Bmp(x)); },
                               [&](int y) { return int(g.yScr2Bmp(y)); }};
   return test::referencePixels(bitmap, v, ViewBackground(options.backgroundStyle, options.background),
-                               options.enableAlpha);
+                               options.enableAlpha, options.transform ? test::rotateChannels : std::function<uint32_t(uint32_t)>());
 }
 
 ViewGeometry viewOf(const TIEBitmap& bitmap, int cw, int ch, double zoom, double scrollFraction) {
@@ -89,6 +90,53 @@ TEST(ViewRenderer, MatchesTheMappingAtEveryZoomAndFormat) {
     checkEveryZoomAndFormat();
   }
   hwy::SetSupportedTargetsForTest(0);
+}
+
+// The display conversion applies to the image's pixels only, before they are blended over the
+// background; shrunk, enlarged (copied rows) and converted formats alike.
+TEST(ViewRenderer, ConvertsTheImageForTheDisplayBeforeBlending) {
+  const test::RotatingTransform transform;
+  for (const bool alpha : {false, true})
+    for (const TIEPixelFormat format : {ie24RGB, ie8p, ie48RGB})
+      for (const double zoom : {33.3, 100.0, 300.0}) {
+        TIEBitmap bitmap = test::noiseBitmap(97, 61, format, 5);
+        if (alpha) {
+          TIEBitmap* plane = bitmap.AlphaChannel();
+          for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 97; ++x) plane->SetPixels_ie8(x, y, uint8_t(x * 7 + y * 3));
+        }
+        const ViewGeometry g = viewOf(bitmap, 150, 110, zoom, 0.5);
+        RenderOptions options;
+        options.backgroundStyle = iebsChessboard;
+        options.background = clBtnFace;
+        options.transform = &transform;
+        std::vector<uint32_t> buffer(size_t(150) * 110, 0);
+        renderView(bitmap, g, options, RenderTarget{reinterpret_cast<uint8_t*>(buffer.data()), 150 * 4, 150, 110},
+                   {0, 0, 150, 110});
+        ASSERT_EQ(buffer, reference(bitmap, g, options))
+            << pixelFormatName(format) << (alpha ? "+alpha" : "") << " zoom " << zoom;
+      }
+}
+
+// A scroll converts the strips it paints; the shifted part was converted when first painted.
+TEST(ViewRenderer, AScrollConvertsOnlyWhatItPaints) {
+  const test::RotatingTransform transform;
+  const TIEBitmap bitmap = test::noiseBitmap(400, 300, ie24RGB, 11);
+  RenderOptions options;
+  options.transform = &transform;
+  for (const auto& [dx, dy] : {std::pair{0, 17}, std::pair{-23, 0}, std::pair{9, -5}}) {
+    ViewGeometry g = viewOf(bitmap, 120, 90, 100, 0.5);
+    std::vector<uint32_t> buffer(size_t(120) * 90, 0);
+    RenderTarget target{reinterpret_cast<uint8_t*>(buffer.data()), 120 * 4, 120, 90};
+    renderView(bitmap, g, options, target, {0, 0, 120, 90});
+    g.setViewXY(g.viewX() + dx, g.viewY() + dy);
+    ASSERT_TRUE(renderScrolled(bitmap, g, options, target, dx, dy));
+    const std::vector<uint32_t> expected = reference(bitmap, g, options);
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x)
+        ASSERT_EQ(*(target.row(y) + (x + target.colOrigin) % 120), expected[size_t(y) * 120 + x])
+            << "scroll " << dx << ", " << dy << " pixel " << x << ", " << y;
+  }
 }
 
 TEST(ViewRenderer, ASingleCorrectRectangleIsAllThatChanges) {

@@ -112,15 +112,16 @@ VmJpegWriteSettings settingsFor(const TIEBitmap& bitmap, const TIOParams& params
   return s;
 }
 
-// The profile goes out as APP2 chunks in place of the file's own APP2 markers (none at all
-// when it is too large for a JPEG file), unless it has already been applied to the pixels;
-// then every marker but APP14 (the library writes its own).
+// The profile goes out as APP2 chunks in place of the file's own APP2 markers, unless it has
+// already been applied to the pixels; none at all when it is too large for a JPEG file or its
+// colour space does not have the file's channels (a CMYK profile of a file read as RGB). Then
+// every marker but APP14 (the library writes its own).
 bool writeMarkers(Compressor& c, TIOParams& params) {
   TIEMarkerList& markers = params.JPEG_MarkerList;
   const TIEICC& profile = params.InputICCProfile;
   if (profile.IsValid() && !profile.IsApplied()) {
     markers.DeleteMarkerInstances(kMarkerApp2);
-    addIccChunks(markers, profile.Raw());
+    if (profile.FitsOutput(c.cinfo.input_components)) addIccChunks(markers, profile.Raw());
   }
   markers.Sort();
   for (int i = 0; i < markers.GetCount(); ++i) {

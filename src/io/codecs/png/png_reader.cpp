@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class PngReader {
     params_.PNG_TextValues.clear();
     readText();
     readBackground();
+    readColourDescription();
     requestLayout();
     if (!s_.guard([&] { passes_ = png_set_interlace_handling(png_); })) return fail("cannot read the PNG header");
     if (!s_.guard([&] { png_read_update_info(png_, info_); })) return fail("cannot read the PNG header");
@@ -40,6 +42,7 @@ class PngReader {
 
     if (!withinPixelBudget(width_, height_)) return progress_.failOverLimit(width_, height_);
     if (!allocate()) return;
+    bitmap_.ColorProfile() = params_.InputICCProfile;  // none clears an earlier file's
     if (!readRows()) return;
     if (!s_.guard([&] { png_read_end(png_, info_); })) return fail("cannot read the end of the PNG file");
     readText();
@@ -89,6 +92,30 @@ class PngReader {
     } else {
       params_.PNG_Background = TRGB{level(bg->blue), level(bg->green), level(bg->red)};
     }
+  }
+
+  // iCCP (decompressed by libpng, which checks its header and length and limits its size), or
+  // the sRGB, gAMA and cHRM chunks, which libpng keeps only when their values are consistent.
+  void readColourDescription() {
+    TIEICC& icc = params_.InputICCProfile;
+    icc.Clear();
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png_, info_, &name, &compression, &profile, &length) && profile && length > 0)
+      icc.LoadFromBuffer(std::span<const uint8_t>(profile, length));
+    TIEPNGColorChunks& chunks = icc.PNGChunks();
+    int intent = 0;
+    if (png_get_sRGB(png_, info_, &intent)) {
+      chunks.SRGB = true;
+      chunks.SRGBIntent = intent;
+    }
+    double gamma = 0;
+    if (png_get_gAMA(png_, info_, &gamma) && gamma > 0) chunks.Gamma = gamma;
+    TIEPNGColorChunks& c = chunks;
+    c.HasPrimaries =
+        png_get_cHRM(png_, info_, &c.White.x, &c.White.y, &c.Red.x, &c.Red.y, &c.Green.x, &c.Green.y, &c.Blue.x, &c.Blue.y) != 0;
   }
 
   // The bitmap layout, and the transformations that give it.

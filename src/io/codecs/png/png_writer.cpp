@@ -73,6 +73,7 @@ class PngWriter {
     normaliseParams();
     transparent_ = bitmap_.HasTransparentPixels();
     chooseSourceAndOutput();
+    prepareColourDescription();
     prepareText();
     if (!s_.guard([&] { writeHeader(); })) throw EIEException("Error on creating PNG");
     if (writeRows() && !s_.guard([&] { png_write_end(png_, info_); })) throw EIEException("Error on creating PNG");
@@ -118,10 +119,41 @@ class PngWriter {
       quantizer_ = std::make_unique<TIEQuantizer>(*source_, colours_, std::min(1 << std::min(params_.BitsPerSample, 8), 255));
     } else {
       quantizer_ = std::make_unique<TIEQuantizer>(*source_, colours_, 256);
-      output_ = quantizer_->GrayScale() ? Output::Grey : Output::Palette;
+      // An RGB profile cannot describe a grey file: its grey colours then go into a palette.
+      output_ = quantizer_->GrayScale() && !profileFor(3) ? Output::Grey : Output::Palette;
       // A palette has at most 8 bits per index; grey levels may have 16.
       if (output_ == Output::Grey && params_.BitsPerSample == 16) depth_ = 16;
     }
+  }
+
+  // The profile to write, when it is one of the colour space PNG allows for `channels` (1 grey,
+  // 3 RGB) and has not been applied; null otherwise.
+  const std::vector<uint8_t>* profileFor(int channels) const {
+    const TIEICC& icc = params_.InputICCProfile;
+    if (!icc.FitsOutput(channels) || icc.ColourChannels() != channels || icc.Raw().size() > UINT32_MAX) return nullptr;
+    return &icc.Raw();
+  }
+
+  // The profile where it fits the kind of file (RGB in an RGB or palette file, grey in a grey
+  // one); else, without a profile, the colour chunks the file was read with.
+  void prepareColourDescription() {
+    const bool greyFile = output_ == Output::Grey || output_ == Output::Bilevel;
+    profile_ = profileFor(greyFile ? 1 : 3);
+    if (params_.InputICCProfile.Raw().empty()) chunks_ = params_.InputICCProfile.PNGChunks();
+  }
+
+  // Runs inside the libpng guard. A profile or chunk values that libpng finds unsound are left
+  // out with a warning instead of failing the file.
+  void writeColourDescription() {
+    png_set_benign_errors(png_, 1);
+    if (profile_) {
+      png_set_iCCP(png_, info_, "ICC profile", PNG_COMPRESSION_TYPE_BASE, profile_->data(), png_uint_32(profile_->size()));
+      return;
+    }
+    if (chunks_.SRGB) return png_set_sRGB_gAMA_and_cHRM(png_, info_, std::clamp(chunks_.SRGBIntent, 0, 3));
+    if (chunks_.Gamma > 0) png_set_gAMA(png_, info_, chunks_.Gamma);
+    const TIEPNGColorChunks& c = chunks_;
+    if (c.HasPrimaries) png_set_cHRM(png_, info_, c.White.x, c.White.y, c.Red.x, c.Red.y, c.Green.x, c.Green.y, c.Blue.x, c.Blue.y);
   }
 
   void prepareText() {
@@ -169,6 +201,7 @@ class PngWriter {
     png_color_16 background = backgroundChunk();
     png_set_bKGD(png_, info_, &background);
     if (!texts_.empty()) png_set_text(png_, info_, texts_.data(), int(texts_.size()));
+    writeColourDescription();
     png_write_info(png_, info_);
     passes_ = png_set_interlace_handling(png_);
     if (output_ == Output::RGB || output_ == Output::RGBA) png_set_bgr(png_);
@@ -339,6 +372,8 @@ class PngWriter {
   int depth_ = 8;
   int passes_ = 1;
   bool transparent_ = false;
+  const std::vector<uint8_t>* profile_ = nullptr;
+  TIEPNGColorChunks chunks_;
   std::vector<std::string> textStore_;
   std::vector<png_text> texts_;
   std::vector<uint8_t> rowBuffer_;

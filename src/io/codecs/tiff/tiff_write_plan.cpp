@@ -82,6 +82,12 @@ TIFFWritePlan::TIFFWritePlan(const TIEBitmap& bitmap, TIOParams& params) : sourc
   params.SamplesPerPixel = colorSamples_;
 }
 
+int TIFFWritePlan::colourChannels() const {
+  namespace ph = tiff_photometric;
+  if (photometric_ == ph::WhiteIsZero || photometric_ == ph::BlackIsZero) return 1;
+  return photometric_ == ph::CMYK ? 4 : 3;
+}
+
 void TIFFWritePlan::useCopy(TIEPixelFormat format) {
   copy_ = std::make_unique<TIEBitmap>(*source_);
   copy_->SetPixelFormat(format);

@@ -23,6 +23,8 @@ class TIFFWritePlan {
   const TIEBitmap& source() const { return *source_; }
   Rows rows() const { return rows_; }
   int photometric() const { return photometric_; }  // the tag value
+  // The channels of the colours the file describes (a palette's are RGB), for its profile.
+  int colourChannels() const;
   int compression() const { return compression_; }  // the tag value
   uint32_t t4Options() const { return t4Options_; }
   bool predictor() const { return predictor_; }

@@ -219,7 +219,7 @@ class TTIFFWriterContext {
     if (!params_.XMP_Info.empty()) ifd.WriteArrayOfByte(XMP, bytes(params_.XMP_Info));
     if (!params_.ImagingAnnot.IsEmpty()) ifd.WriteArrayOfByte(ImagingAnnotations, params_.ImagingAnnot.Buffer());
     if (!params_.VectAnnot.IsEmpty()) ifd.WriteArrayOfByte(VectorObjects, params_.VectAnnot.Buffer());
-    if (params_.InputICCProfile.IsValid() && !params_.InputICCProfile.IsApplied())
+    if (params_.InputICCProfile.FitsOutput(plan_.colourChannels()))
       ifd.WriteArrayOfByte(ICCProfile, params_.InputICCProfile.Raw(), tdtUndefined);
     if (!params_.TIFF_PhotoshopImageResources.empty())
       ifd.WriteArrayOfByte(PhotoshopImageResources, params_.TIFF_PhotoshopImageResources);

@@ -7,6 +7,7 @@
 #include "io/file_types.h"
 #include "io/image_io.h"
 #include "png_builder.h"
+#include "support/color_test_support.h"
 #include "support/test_support.h"
 
 namespace vm::test {
@@ -242,6 +243,48 @@ TEST(PngReader, DamagedFilesAreRefusedCleanly) {
     auto l = load(bytes);
     EXPECT_FALSE(l->ok);
     EXPECT_FALSE(l->io.LastError().empty());
+  }
+}
+
+// iCCP: the profile libpng inflates reaches the bitmap; one whose header does not match its
+// length, or whose compressed stream inflates to more than the chunk limit, is dropped and the
+// image still reads. A file without a profile clears the one an earlier file left.
+TEST(PngReader, EmbeddedProfileReachesTheBitmap) {
+  const auto iccp = [](const std::vector<uint8_t>& profile) {
+    PngChunk c{"iCCP", bytesOf(std::string("ICC profile", 12))};  // with the name's zero byte
+    c.data.push_back(0);                                           // deflate
+    const auto compressed = zlibCompress(profile);
+    c.data.insert(c.data.end(), compressed.begin(), compressed.end());
+    return c;
+  };
+  const auto image = [](std::vector<PngChunk> before) {
+    return pngFile(ihdr(2, 1, 8, 2), before, zlibCompress(unfiltered({std::vector<uint8_t>(6, 90)})));
+  };
+  const auto wide = wideRGBProfile();
+  auto shortened = wide;
+  shortened.resize(wide.size() - 40);
+  std::vector<uint8_t> oversized = wide;
+  oversized.resize(64u << 20);  // declared 64 MiB, inflated from a few kilobytes
+  for (int i = 0; i < 4; ++i) oversized[size_t(i)] = uint8_t(oversized.size() >> (24 - 8 * i));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    std::vector<uint8_t> profile;
+  } cases[] = {
+      {"whole profile", image({iccp(wide)}), wide},
+      {"shorter than its header says", image({iccp(shortened)}), {}},
+      {"inflating past the chunk limit", image({iccp(oversized)}), {}},
+      {"no profile", image({}), {}},
+  };
+  Loaded loaded;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loaded.bitmap.ColorProfile().LoadFromBuffer(greyProfile(1.0));  // an earlier file's
+    TIEMemoryStream stream(c.file);
+    ASSERT_TRUE(loaded.io.LoadFromStream(stream, ioPNG)) << loaded.io.LastError();
+    EXPECT_EQ(loaded.bitmap.ColorProfile().Raw(), c.profile);
+    EXPECT_EQ(loaded.io.Params().InputICCProfile.Raw(), c.profile);
+    EXPECT_EQ(loaded.bitmap.GetPixels(1, 0), (TRGB{90, 90, 90}));
   }
 }
 

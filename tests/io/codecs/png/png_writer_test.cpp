@@ -8,6 +8,7 @@
 #include "io/file_types.h"
 #include "io/image_io.h"
 #include "png_builder.h"
+#include "support/color_test_support.h"
 #include "support/test_support.h"
 
 namespace vm::test {
@@ -215,6 +216,89 @@ TEST(PngWriter, ParametersRecordedInChunks) {
   EXPECT_EQ(p.PNG_Background, (TRGB{30, 20, 10}));
   EXPECT_EQ(p.PNG_TextKeys, (std::vector<std::string>{"Author", "Title"}));
   EXPECT_EQ(p.PNG_TextValues, (std::vector<std::string>{"Ren\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC"}));
+}
+
+// A profile goes into iCCP where it fits the kind of file and comes back byte for byte, on
+// the bitmap and in the parameters; one that cannot describe the file is left out.
+TEST(PngWriter, ProfileRoundTripsWhereItFits) {
+  const auto wide = wideRGBProfile(), grey = greyProfile(2.2);
+  struct Case {
+    const char* what;
+    TIEBitmap bitmap;
+    std::function<void(TIOParams&)> params;
+    std::vector<uint8_t> profile;
+    int colourType;
+    bool written;
+  };
+  Case cases[] = {
+      {"RGB profile on colour", noiseBitmap(9, 5, ie24RGB), samples(3, 8), wide, 2, true},
+      {"RGB profile on a palette", fewColours(9, 5, 12), samples(1, 8), wide, 3, true},
+      {"RGB profile on grey levels: a palette file", greyImage(9, 5), samples(1, 8), wide, 3, true},
+      {"grey profile on grey levels", greyImage(9, 5), samples(1, 8), grey, 0, true},
+      {"grey profile on colour: left out", noiseBitmap(9, 5, ie24RGB), samples(3, 8), grey, 2, false},
+      {"RGB profile on bilevel: left out", noiseBitmap(9, 5, ie1g), samples(1, 1), wide, 0, false},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Written w = save(c.bitmap, [&](TIOParams& p) {
+      c.params(p);
+      p.InputICCProfile.LoadFromBuffer(c.profile);
+    });
+    EXPECT_EQ(w.colourType(), c.colourType);
+    EXPECT_EQ(w.has("iCCP"), c.written);
+    auto r = readBack(w);
+    EXPECT_TRUE(sameColours(r->bitmap, c.bitmap));
+    const std::vector<uint8_t> expected = c.written ? c.profile : std::vector<uint8_t>{};
+    EXPECT_EQ(r->bitmap.ColorProfile().Raw(), expected);
+    EXPECT_EQ(r->io.Params().InputICCProfile.Raw(), expected);
+  }
+}
+
+TEST(PngWriter, ProfilesLeftOutWhenAppliedOrUnsound) {
+  auto scrambled = wideRGBProfile();
+  for (size_t i = 132; i < scrambled.size(); ++i) scrambled[i] = uint8_t(i * 7);
+  const Written unsound = save(noiseBitmap(4, 4, ie24RGB), [&](TIOParams& p) { p.InputICCProfile.LoadFromBuffer(scrambled); });
+  EXPECT_FALSE(unsound.has("iCCP")) << "libpng refuses its tag table; the file is written without it";
+  EXPECT_TRUE(readBack(unsound)->bitmap.ColorProfile().IsEmpty());
+  const Written applied = save(noiseBitmap(4, 4, ie24RGB), [&](TIOParams& p) {
+    p.InputICCProfile.LoadFromBuffer(wideRGBProfile());
+    p.InputICCProfile.SetApplied(true);
+  });
+  EXPECT_FALSE(applied.has("iCCP"));
+}
+
+TEST(PngWriter, ColourChunksRoundTrip) {
+  TIEPNGColorChunks srgb;
+  srgb.SRGB = true;
+  srgb.SRGBIntent = 1;
+  TIEPNGColorChunks primaries;
+  primaries.Gamma = 0.5;
+  primaries.HasPrimaries = true;
+  primaries.White = {0.3457, 0.3585};
+  primaries.Red = {0.7347, 0.2653};
+  primaries.Green = {0.1596, 0.8404};
+  primaries.Blue = {0.0366, 0.0001};
+  TIEPNGColorChunks gammaOnly;
+  gammaOnly.Gamma = 1.0;
+  for (const TIEPNGColorChunks& chunks : {srgb, primaries, gammaOnly}) {
+    const Written w = save(noiseBitmap(4, 4, ie24RGB), [&](TIOParams& p) { p.InputICCProfile.PNGChunks() = chunks; });
+    EXPECT_EQ(w.has("sRGB"), chunks.SRGB);
+    EXPECT_EQ(w.has("cHRM"), chunks.SRGB || chunks.HasPrimaries) << "sRGB goes with its gamma and primaries";
+    const TIEPNGColorChunks back = readBack(w)->bitmap.ColorProfile().PNGChunks();
+    EXPECT_EQ(back.SRGB, chunks.SRGB);
+    if (chunks.SRGB) {
+      EXPECT_EQ(back.SRGBIntent, chunks.SRGBIntent);
+      continue;
+    }
+    EXPECT_NEAR(back.Gamma, chunks.Gamma, 1e-5);
+    ASSERT_EQ(back.HasPrimaries, chunks.HasPrimaries);
+    const std::pair<TIEChromaticity, TIEChromaticity> points[] = {
+        {back.White, chunks.White}, {back.Red, chunks.Red}, {back.Green, chunks.Green}, {back.Blue, chunks.Blue}};
+    for (const auto& [got, want] : points) {
+      EXPECT_NEAR(got.x, want.x, 1e-5);
+      EXPECT_NEAR(got.y, want.y, 1e-5);
+    }
+  }
 }
 
 TEST(PngWriter, InterlacedProgressRunsOnceToOneHundred) {
