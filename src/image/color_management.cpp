@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
-#include <optional>
 
 #include "image/bitmap.h"
 #include "image/lcms_profile.h"
@@ -54,14 +53,8 @@ bool allNeutral(const TIEBitmap& b) {
   return true;
 }
 
+// The signature as text ("Lab", "XYZ", "CMY"), for notes.
 std::string spaceName(cmsColorSpaceSignature space) {
-  switch (space) {
-    case cmsSigLabData: return "Lab";
-    case cmsSigXYZData: return "XYZ";
-    case cmsSigYCbCrData: return "YCbCr";
-    case cmsSigCmyData: return "CMY";
-    default: break;
-  }
   const uint32_t s = uint32_t(space);
   std::string name{char(s >> 24), char(s >> 16), char(s >> 8), char(s)};
   std::replace_if(name.begin(), name.end(), [](char c) { return c < 0x20 || c > 0x7E; }, '?');

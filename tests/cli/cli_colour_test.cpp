@@ -29,7 +29,10 @@ class CliColour : public Cli {
 
 TEST_F(CliColour, InfoNamesTheColoursOrWhyTheyAreIgnored) {
   save("wide.png", wide);
-  save("grey-profile.jpg", greyProfile(2.2));
+  // Our writers leave a grey profile out of a colour file: exiftool puts it in.
+  save("grey-profile.jpg", {});
+  writeFile(dir / "grey.icc", greyProfile(2.2));
+  ASSERT_EQ(run({"/usr/bin/exiftool", "-q", "-overwrite_original", "-icc_profile<=" + path("grey.icc"), path("grey-profile.jpg")}).exitCode, 0);
   save("plain.png", {});
   struct Case {
     const char* file;
