@@ -48,7 +48,8 @@ TEST_F(ColorManagementCommandTest, TheButtonIsACheckedToggleWithItsHintAsName) {
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("按显示器的色彩配置显示图像"));
-  EXPECT_EQ(accessible->role(), QAccessible::CheckBox);
+  EXPECT_EQ(accessible->role(), QAccessible::Button);  // a toggle button: checkable and checked
+  EXPECT_TRUE(accessible->state().checkable);
   EXPECT_TRUE(accessible->state().checked);
 }
 
