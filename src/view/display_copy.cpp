@@ -10,28 +10,33 @@
 namespace vm {
 namespace {
 
-// Rows per run of the workers: small enough that a cancelled job stops soon.
+// Rows per run of the threads: small enough that a cancelled job stops soon.
 constexpr int kRowsPerRun = 16;
 
-// The image's rows as 24-bit RGB into `copy` (of its size).
-void copyRows(const TIEBitmap& image, TIEBitmap& copy, int threads) {
+int threadsFor(const TIEBitmap& image) { return workerThreadsFor(int64_t(image.Width()) * image.Height()); }
+
+}  // namespace
+
+std::unique_ptr<TIEBitmap> takeDisplayRows(const TIEBitmap& image) {
+  auto copy = std::make_unique<TIEBitmap>();
+  if (image.IsEmpty() || !copy->Allocate(image.Width(), image.Height(), ie24RGB)) return nullptr;
   const TIEPixelFormat format = image.PixelFormat();
   RowContext context;
   context.palette = image.PaletteBuffer();
-  parallelFor(image.Height(), threads, kRowsPerRun, [&](int begin, int end) {
+  parallelFor(image.Height(), threadsFor(image), kRowsPerRun, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       if (format == ie24RGB)
-        std::memcpy(copy.Scanline(y), image.Scanline(y), size_t(image.Width()) * 3);
+        std::memcpy(copy->Scanline(y), image.Scanline(y), size_t(image.Width()) * 3);
       else
-        rowToRGB24(format, image.Scanline(y), reinterpret_cast<TRGB*>(copy.Scanline(y)), image.Width(), context);
+        rowToRGB24(format, image.Scanline(y), reinterpret_cast<TRGB*>(copy->Scanline(y)), image.Width(), context);
     }
   });
+  return copy;
 }
 
-// Converts the 24-bit rows of `copy` in place, as the painter would convert them span by span.
-void convertRows(TIEBitmap& copy, const DisplayTransform& transform, const std::atomic<bool>& cancel, int threads) {
+bool convertDisplayRows(TIEBitmap& copy, const DisplayTransform& transform, const std::atomic<bool>& cancel) {
   const int width = copy.Width();
-  parallelFor(copy.Height(), threads, kRowsPerRun, [&](int begin, int end) {
+  parallelFor(copy.Height(), threadsFor(copy), kRowsPerRun, [&](int begin, int end) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width));
     for (int y = begin; y < end && !cancel.load(std::memory_order_relaxed); ++y) {
       uint8_t* row = copy.Scanline(y);
@@ -44,9 +49,8 @@ void convertRows(TIEBitmap& copy, const DisplayTransform& transform, const std::
       }
     }
   });
+  return !cancel.load();
 }
-
-}  // namespace
 
 DisplayCopy::DisplayCopy(std::function<void()> onReady)
     : fOnReady(std::move(onReady)), fReceiver(std::make_unique<QObject>()) {}
@@ -78,21 +82,17 @@ void DisplayCopy::start(const TIEBitmap& image, std::shared_ptr<const DisplayTra
   if (!transform || image.IsEmpty() || covers(image, transform.get())) return;
   drop();
   fSource = sourceOf(image, transform.get());
-  auto copy = std::make_shared<TIEBitmap>();
   // A copy that cannot be had leaves the painter converting spans (covers() stays true, so it
   // is not tried again for this picture).
-  if (!copy->Allocate(image.Width(), image.Height(), ie24RGB)) return;
-  const int threads = workerThreadsFor(int64_t(image.Width()) * image.Height());
-  copyRows(image, *copy, threads);
+  std::shared_ptr<TIEBitmap> copy = takeDisplayRows(image);
+  if (!copy) return;
   fCancel = std::make_shared<std::atomic<bool>>(false);
-  fWorker = std::thread([this, receiver = fReceiver.get(), generation = fGeneration, copy, transform, cancel = fCancel,
-                         threads] {
+  fWorker = std::thread([this, receiver = fReceiver.get(), generation = fGeneration, copy, transform, cancel = fCancel] {
     try {
-      convertRows(*copy, *transform, *cancel, threads);
+      if (!convertDisplayRows(*copy, *transform, *cancel)) return;
     } catch (const std::exception&) {
       return;  // no memory for a row buffer: the painter keeps converting spans
     }
-    if (cancel->load()) return;
     QMetaObject::invokeMethod(
         receiver, [this, generation, copy] { deliver(generation, copy); }, Qt::QueuedConnection);
   });

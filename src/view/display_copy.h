@@ -25,6 +25,13 @@
 
 namespace vm {
 
+// The two steps of making a copy. The image's rows as 24-bit RGB, on the calling thread and
+// helpers it waits for (null when there is no memory for them).
+std::unique_ptr<TIEBitmap> takeDisplayRows(const TIEBitmap& image);
+// Converts those rows in place through `transform`, as the painter converts its spans, on the
+// calling thread and helpers; stops within a few rows once `cancel` is raised (then false).
+bool convertDisplayRows(TIEBitmap& copy, const DisplayTransform& transform, const std::atomic<bool>& cancel);
+
 class DisplayCopy {
  public:
   // Made on the thread that paints; finished copies come back to it by queued calls, and

@@ -55,6 +55,7 @@ TEST_F(DisplayCopyTest, PaintsFromTheCopyEqualPaintsThatConvertEachSpan) {
   } cases[] = {
       {"24-bit", profiledImage(700, 520, ie24RGB)},
       {"24-bit with alpha", profiledImage(700, 520, ie24RGB, true)},
+      {"32-bit", profiledImage(700, 520, ie32RGB)},
       {"48-bit", profiledImage(700, 520, ie48RGB)},
       {"palette", profiledImage(700, 520, ie8p)},
   };
