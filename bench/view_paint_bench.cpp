@@ -3,7 +3,8 @@
 // Each BM_ViewPaint case has a BM_QtDrawImage twin that paints the same visible area the
 // obvious Qt way (QPainter::drawImage from a QImage, the chessboard filled first where it shows),
 // so the ratio between them is measured in the same run. BM_ViewPaintProfiled paints the photo
-// with a wide-gamut profile, through its display transform and without, in the same run.
+// with a wide-gamut profile, through its display transform and without, in the same run, and from
+// its display copy (the whole photo converted once); BM_DisplayCopy measures making that copy.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -13,6 +14,7 @@
 #include "image/color_management.h"
 #include "image/system_colors.h"
 #include "photo_like.h"
+#include "view/display_copy.h"
 #include "view/view_geometry.h"
 #include "view/view_renderer.h"
 
@@ -110,6 +112,17 @@ const DisplayTransform* profiledTransform() {
   return transform.get();
 }
 
+// The profiled photo converted once for an sRGB display, as the view keeps it.
+const TIEBitmap& profiledCopy() {
+  static const std::unique_ptr<TIEBitmap> copy = [] {
+    std::unique_ptr<TIEBitmap> c = takeDisplayRows(profiledPhoto());
+    const std::atomic<bool> never{false};
+    if (c && profiledTransform()) convertDisplayRows(*c, *profiledTransform(), never);
+    return c;
+  }();
+  return *copy;
+}
+
 RenderOptions chessboard(const DisplayTransform* transform = nullptr) {
   RenderOptions options;
   options.backgroundStyle = iebsChessboard;
@@ -120,8 +133,8 @@ RenderOptions chessboard(const DisplayTransform* transform = nullptr) {
 
 RenderTarget targetOf(QImage& image) { return {image.bits(), image.bytesPerLine(), image.width(), image.height()}; }
 
-void paintOurs(const TIEBitmap& bitmap, const ViewGeometry& g, QImage& buffer, const DisplayTransform* transform = nullptr) {
-  renderView(bitmap, g, chessboard(transform), targetOf(buffer), {0, 0, kClientWidth, kClientHeight});
+void paintOurs(const TIEBitmap& bitmap, const ViewGeometry& g, QImage& buffer) {
+  renderView(bitmap, g, chessboard(), targetOf(buffer), {0, 0, kClientWidth, kClientHeight});
 }
 
 // The Qt way: the chessboard as a tiled brush where it shows, then the visible part scaled.
@@ -160,10 +173,32 @@ void BM_ViewPaint(benchmark::State& state, double zoom, bool alpha) {
   paintLoop(state, zoom, [&](const ViewGeometry& g, QImage& buffer) { paintOurs(bitmap, g, buffer); });
 }
 
-void BM_ViewPaintProfiled(benchmark::State& state, double zoom, bool converted) {
-  const DisplayTransform* transform = converted ? profiledTransform() : nullptr;
-  if (converted && !transform) return state.SkipWithError("the profile gave no transform");
-  paintLoop(state, zoom, [&](const ViewGeometry& g, QImage& buffer) { paintOurs(profiledPhoto(), g, buffer, transform); });
+enum class Profiled { raw, converted, copy };
+
+void BM_ViewPaintProfiled(benchmark::State& state, double zoom, Profiled how) {
+  if (how != Profiled::raw && !profiledTransform()) return state.SkipWithError("the profile gave no transform");
+  const DisplayTransform* transform = how == Profiled::converted ? profiledTransform() : nullptr;
+  // The copy is painted as the view paints it: no transform, the photo's alpha plane (none here).
+  RenderOptions options = chessboard(transform);
+  options.alphaSource = &profiledPhoto();
+  const TIEBitmap& source = how == Profiled::copy ? profiledCopy() : profiledPhoto();
+  paintLoop(state, zoom, [&](const ViewGeometry& g, QImage& buffer) {
+    renderView(source, g, options, targetOf(buffer), {0, 0, kClientWidth, kClientHeight});
+  });
+}
+
+// Making the copy of the 6000 x 4000 photo: taking its rows (on the view's thread) alone, and
+// with their conversion (on the workers). Wall time, and the CPU time of all threads.
+void BM_DisplayCopy(benchmark::State& state, bool convert) {
+  const DisplayTransform* transform = profiledTransform();
+  if (!transform) return state.SkipWithError("the profile gave no transform");
+  const std::atomic<bool> never{false};
+  for (auto _ : state) {
+    std::unique_ptr<TIEBitmap> copy = takeDisplayRows(profiledPhoto());
+    if (!copy) return state.SkipWithError("no memory for the copy");
+    if (convert) convertDisplayRows(*copy, *transform, never);
+    benchmark::DoNotOptimize(copy->Scanline(0));
+  }
 }
 
 void BM_QtDrawImage(benchmark::State& state, double zoom, bool alpha) {
@@ -251,11 +286,20 @@ void registerAll() {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_QtScrollStep/" + suffix).c_str(), BM_QtScrollStep, zoom)->Unit(benchmark::kMillisecond);
   }
+  const struct {
+    const char* name;
+    Profiled how;
+  } profiled[] = {{"raw", Profiled::raw}, {"converted", Profiled::converted}, {"copy", Profiled::copy}};
   for (const auto& z : {zooms[0], zooms[1]})
-    for (bool converted : {false, true})
-      benchmark::RegisterBenchmark(("BM_ViewPaintProfiled/" + std::string(z.name) + (converted ? "/converted" : "/raw")).c_str(),
-                                   BM_ViewPaintProfiled, z.zoom, converted)
+    for (const auto& p : profiled)
+      benchmark::RegisterBenchmark(("BM_ViewPaintProfiled/" + std::string(z.name) + "/" + p.name).c_str(),
+                                   BM_ViewPaintProfiled, z.zoom, p.how)
           ->Unit(benchmark::kMillisecond);
+  for (bool convert : {false, true})
+    benchmark::RegisterBenchmark(convert ? "BM_DisplayCopyProfiled/whole" : "BM_DisplayCopyProfiled/rows", BM_DisplayCopy, convert)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
   for (bool converted : {false, true})
     benchmark::RegisterBenchmark(("BM_ViewScrollStepProfiled/100" + std::string(converted ? "/converted" : "/raw")).c_str(),
                                  BM_ViewScrollStep, 100.0, false, converted)

@@ -135,6 +135,7 @@ void TImageView::ImageChange(int ChangeSource) {
   if (fUpdateReason != ieurComponentStuffChanged) fImageSet = true;
   fBackBufferDirty = true;
   fDisplayTransformStale = true;
+  fDisplayCopy.drop();
   if (fLockPaint == 0) QWidget::update();
   CallBitmapChangeEvents(2);
 }

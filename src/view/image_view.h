@@ -17,6 +17,7 @@
 #include "io/image_io.h"
 #include "proc/image_proc.h"
 #include "view/display_color.h"
+#include "view/display_copy.h"
 #include "view/ie_view.h"
 #include "view/playback.h"
 #include "view/selection.h"
@@ -137,6 +138,10 @@ class TImageView : public TIEView {
   // bitmap changed (ImageChange, or Update with another colour profile record) or the
   // program's display setting did; null when none.
   const DisplayTransform* DisplayTransformInUse();
+  // Whether paints read the image's converted copy (display_copy.h), made on worker threads
+  // after a profiled image is first painted; and whether it is being made.
+  bool DisplayCopyReady() const { return fDisplayCopy.ready(); }
+  bool DisplayCopyBusy() const { return fDisplayCopy.busy(); }
   // Renders the view into ABitmap (made ie24RGB of the client's size unless it is ie24RGB or
   // ie32RGB of that size already); UpdRect limits the part drawn. The image keeps its own
   // values there: only the screen shows it converted for the display.
@@ -276,6 +281,9 @@ class TImageView : public TIEView {
   void drawSelection(QPainter& painter);
   void drawGrips(QPainter& painter, const SelRect& box);
   RenderOptions renderOptions() const;
+  // The bitmap a paint reads and how: the converted copy when it is ready, else the bitmap
+  // through the display transform (and a copy is asked for).
+  const TIEBitmap& paintSource(RenderOptions& options);
   // image_view_selection.cpp
   bool selectionInProgress() const;
   // image_view_mouse.cpp
@@ -340,6 +348,11 @@ class TImageView : public TIEView {
   TIEICC fDisplayTransformSource;  // the profile record the transform was looked up for
   bool fDisplayTransformStale = true;
   uint64_t fDisplayColorGeneration = 0;
+  DisplayCopy fDisplayCopy{[this] {
+    fBackBufferDirty = true;
+    Paint();
+  }};
+  bool fDisplayCopyAsked = false;  // a start is queued
   TIEBackgroundStyle fBackgroundStyle = iebsSolid;
   bool fEnableAlphaChannel = true;
   TIEHAlign fHorizAlignment = iehCenter;

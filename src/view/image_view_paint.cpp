@@ -29,7 +29,9 @@ TImageView::BufferKey TImageView::currentBufferKey() const {
 
 const DisplayTransform* TImageView::DisplayTransformInUse() {
   if (fDisplayTransformStale || fDisplayColorGeneration != displayColorGeneration()) {
-    fDisplayTransform = displayTransformFor(fBitmap);
+    std::shared_ptr<const DisplayTransform> transform = displayTransformFor(fBitmap);
+    if (transform != fDisplayTransform) fDisplayCopy.drop();
+    fDisplayTransform = std::move(transform);
     fDisplayTransformSource = fBitmap.ColorProfile();
     fDisplayTransformStale = false;
     fBackBufferDirty |= fDisplayColorGeneration != displayColorGeneration();
@@ -38,9 +40,27 @@ const DisplayTransform* TImageView::DisplayTransformInUse() {
   return fDisplayTransform.get();
 }
 
+const TIEBitmap& TImageView::paintSource(RenderOptions& options) {
+  const DisplayTransform* transform = DisplayTransformInUse();
+  if (const TIEBitmap* copy = fDisplayCopy.readyFor(fBitmap, transform)) {
+    options.alphaSource = &fBitmap;
+    return *copy;
+  }
+  options.transform = transform;
+  // The copy is started after this paint, so that the image shows first.
+  if (transform && !fDisplayCopyAsked && !fDisplayCopy.covers(fBitmap, transform)) {
+    fDisplayCopyAsked = true;
+    QTimer::singleShot(0, this, [this] {
+      fDisplayCopyAsked = false;
+      if (DisplayTransformInUse() && isDrawable(fBitmap)) fDisplayCopy.start(fBitmap, fDisplayTransform);
+    });
+  }
+  return fBitmap;
+}
+
 void TImageView::renderBackBuffer() {
   RenderOptions options = renderOptions();
-  options.transform = DisplayTransformInUse();
+  const TIEBitmap& source = paintSource(options);
   const int cw = fGeometry.clientWidth(), ch = fGeometry.clientHeight();
   if (fBackBuffer.width() != cw || fBackBuffer.height() != ch) {
     fBackBuffer = QImage(cw, ch, QImage::Format_RGB32);
@@ -55,11 +75,11 @@ void TImageView::renderBackBuffer() {
   // above the image are drawn again only where the image was.
   std::vector<ClientRect> strips;
   const bool scrolled = !fBackBufferDirty && key.sameLayout(fBufferKey) && LayersInsideImage() &&
-                        renderScrolled(fBitmap, fGeometry, options, target, key.viewX - fBufferKey.viewX,
+                        renderScrolled(source, fGeometry, options, target, key.viewX - fBufferKey.viewX,
                                        key.viewY - fBufferKey.viewY, &strips);
   if (!scrolled) {
     target.rowOrigin = target.colOrigin = 0;
-    renderView(fBitmap, fGeometry, options, target, {0, 0, cw, ch});
+    renderView(source, fGeometry, options, target, {0, 0, cw, ch});
     strips = {{0, 0, cw, ch}};
   }
   fBackBufferOrigin = QPoint(target.colOrigin, target.rowOrigin);

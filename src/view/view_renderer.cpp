@@ -127,6 +127,13 @@ bool isDrawable(const TIEBitmap& bitmap) {
   return !alpha || (alpha->Width() == bitmap.Width() && alpha->Height() == bitmap.Height());
 }
 
+const TIEBitmap* alphaPlaneOf(const TIEBitmap& bitmap, const RenderOptions& options) {
+  if (!options.enableAlpha) return nullptr;
+  const TIEBitmap* plane = (options.alphaSource ? *options.alphaSource : bitmap).AlphaChannelOpt();
+  // A borrowed plane of another size is not read at all.
+  return plane && plane->Width() == bitmap.Width() && plane->Height() == bitmap.Height() ? plane : nullptr;
+}
+
 namespace {
 
 // Paints client columns clip.left .. clip.right - 1, stored at column x + shift of their rows.
@@ -140,7 +147,7 @@ void renderPart(const TIEBitmap& bitmap, const ViewGeometry& geometry, const Ren
   const int x0 = std::max(clip.left, offX), x1 = std::min<int>(clip.right, offX + int(columns.size()));
   const int y0 = std::max(clip.top, offY), y1 = std::min<int>(clip.bottom, offY + int(rows.size()));
   const bool drawImage = isDrawable(bitmap) && x0 < x1 && y0 < y1;
-  const TIEBitmap* alphaPlane = options.enableAlpha ? bitmap.AlphaChannelOpt() : nullptr;
+  const TIEBitmap* alphaPlane = alphaPlaneOf(bitmap, options);
 
   if (!drawImage) {
     if (!options.drawBackground) return;
@@ -230,7 +237,7 @@ bool renderScrolled(const TIEBitmap& bitmap, const ViewGeometry& geometry, const
   const ClientRect area{geometry.offsetX(), geometry.offsetY(),
                         geometry.offsetX() + int(geometry.xAxis().screenTable().size()),
                         geometry.offsetY() + int(geometry.yAxis().screenTable().size())};
-  const bool seeThrough = options.enableAlpha && bitmap.HasAlphaChannel() && options.backgroundStyle == iebsChessboard;
+  const bool seeThrough = alphaPlaneOf(bitmap, options) && options.backgroundStyle == iebsChessboard;
   if (seeThrough || area.empty() || std::abs(dx) >= area.right - area.left || std::abs(dy) >= area.bottom - area.top)
     return false;
   const int l = area.left, t = area.top, r = area.right, b = area.bottom;

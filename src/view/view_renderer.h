@@ -47,11 +47,16 @@ struct RenderOptions {
   // Converts the image's pixels for the display before they meet the background; null: shown
   // as they are.
   const DisplayTransform* transform = nullptr;
+  // The bitmap whose alpha plane is blended (same size as the painted one): the image itself
+  // when null. A converted copy of the image has no plane of its own and borrows the image's.
+  const TIEBitmap* alphaSource = nullptr;
 };
 
 // Whether the bitmap is drawn at all: it has pixels, it is more than a single pixel, and its
 // alpha plane (if any) has its size.
 bool isDrawable(const TIEBitmap& bitmap);
+// The alpha plane a paint of `bitmap` with `options` blends (null: none, or alpha disabled).
+const TIEBitmap* alphaPlaneOf(const TIEBitmap& bitmap, const RenderOptions& options);
 
 // Paints `clip` (clipped to the target) of the view described by `geometry`.
 void renderView(const TIEBitmap& bitmap, const ViewGeometry& geometry, const RenderOptions& options,

@@ -73,15 +73,26 @@ double deltaE2000(Lab p, Lab q) {
   return std::sqrt(std::pow(dL / sL, 2) + std::pow(dC / sC, 2) + std::pow(dH / sH, 2) + rT * (dC / sC) * (dH / sH));
 }
 
-std::vector<uint8_t> wideRGBProfile() {
+namespace {
+
+std::vector<uint8_t> rgbProfile(const cmsCIExyYTRIPLE& primaries, double gammaValue, const char* description) {
   const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+  cmsToneCurve* gamma = cmsBuildGamma(nullptr, gammaValue);
   cmsToneCurve* curves[3] = {gamma, gamma, gamma};
   cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
   cmsFreeToneCurve(gamma);
-  describe(profile, "Test wide RGB");
+  describe(profile, description);
   return saved(profile);
+}
+
+}  // namespace
+
+std::vector<uint8_t> wideRGBProfile() {
+  return rgbProfile({{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, 2.2, "Test wide RGB");
+}
+
+std::vector<uint8_t> flatDisplayProfile() {
+  return rgbProfile({{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}}, 1.8, "Test flat display");
 }
 
 std::vector<uint8_t> greyProfile(double gamma) {

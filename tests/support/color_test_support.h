@@ -14,6 +14,8 @@ namespace vm::test {
 // An RGB profile with Adobe-RGB-like primaries, a D65 white and a plain 2.2 gamma, described
 // as "Test wide RGB".
 std::vector<uint8_t> wideRGBProfile();
+// A display profile with sRGB's primaries and a gamma of 1.8, described as "Test flat display".
+std::vector<uint8_t> flatDisplayProfile();
 // A grey profile of the given gamma around D50.
 std::vector<uint8_t> greyProfile(double gamma);
 // A profile with four bytes of its header replaced (a colour space or class signature).

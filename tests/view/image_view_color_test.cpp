@@ -1,11 +1,6 @@
 // The view shows images with a colour profile converted for the display, at every zoom and
 // after scrolls, while the bitmap keeps its own values; images without one paint as they are.
-#include <gtest/gtest.h>
-
-#include <memory>
-
-#include "image/system_colors.h"
-#include "qt_app.h"
+#include "color_view_fixture.h"
 #include "support/color_test_support.h"
 #include "support/test_support.h"
 #include "view/display_color.h"
@@ -14,29 +9,15 @@
 namespace vm {
 namespace {
 
-class ColorManagedViewTest : public ::testing::Test {
+class ColorManagedViewTest : public test::ColorViewFixture {
  protected:
   void SetUp() override {
-    test::qtApp();
-    saved = displayColor();
-    setDisplayColor({});
-    view = std::make_unique<TImageView>();
-    view->resize(402, 302);  // a 400 x 300 client inside the one-pixel border
-    view->SetBackground(clBtnFace);
-    view->SetBackgroundStyle(iebsChessboard);
-    view->show();
+    ColorViewFixture::SetUp();
     plain.Assign(test::noiseBitmap(260, 180, ie24RGB, 21));
     profiled.Assign(plain);
     profiled.ColorProfile().LoadFromBuffer(test::wideRGBProfile());
   }
-  void TearDown() override { setDisplayColor(saved); }
 
-  void load(const TIEBitmap& bitmap) {
-    view->IEBitmap()->Assign(bitmap);
-    view->SetUpdateReason(ieurIO);
-    view->Update();
-    view->ImageChange(0);
-  }
   void setColorManagement(bool on) { setDisplayColor({on, {}}); }
   // What the screen shows of the client.
   QImage shown() { return view->grab(QRect(1, 1, 400, 300)).toImage().convertToFormat(QImage::Format_RGB32); }
@@ -50,14 +31,6 @@ class ColorManagedViewTest : public ::testing::Test {
       transform.Apply(reinterpret_cast<uint32_t*>(raw.scanLine(y)) + left, size_t(right - left));
     return raw;
   }
-  std::vector<uint8_t> pixelsOf(const TIEBitmap& bitmap) {
-    std::vector<uint8_t> bytes;
-    for (int y = 0; y < bitmap.Height(); ++y) bytes.insert(bytes.end(), bitmap.Scanline(y), bitmap.Scanline(y) + bitmap.RowLen());
-    return bytes;
-  }
-
-  DisplayColor saved;
-  std::unique_ptr<TImageView> view;
   TIEBitmap plain, profiled;
 };
 
