@@ -13,6 +13,7 @@ std::unique_ptr<TIEImageState> TIEImageState::Save(const TIEBitmap& Bitmap, bool
   for (int i = 0; i < 256; ++i) state->fPalette[size_t(i)] = Bitmap.Palette(i);
   state->fPaletteUsed = Bitmap.PaletteUsed();
   state->fFull = Bitmap.Full();
+  state->fColorProfile = Bitmap.ColorProfile();
   const TIEBitmap* alpha = Bitmap.AlphaChannelOpt();
   state->fHasAlpha = alpha && alpha->Width() == Bitmap.Width() && alpha->Height() == Bitmap.Height();
   state->fAlphaFull = state->fHasAlpha && alpha->Full();
@@ -59,6 +60,7 @@ bool TIEImageState::Restore(TIEBitmap& Bitmap) const {
   for (int i = 0; i < 256; ++i) image.SetPalette(i, fPalette[size_t(i)]);
   image.SetPaletteUsed(fPaletteUsed);
   image.SetFull(fFull);
+  image.ColorProfile() = fColorProfile;
   if (fHasAlpha) {
     auto alpha = std::make_unique<TIEBitmap>();
     if (!alpha->Allocate(fWidth, fHeight, ie8g) || !readRows(*alpha, fAlphaOffset)) return false;

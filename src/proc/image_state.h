@@ -1,5 +1,5 @@
 // An image state of the undo history: the whole bitmap (size, pixel format, rows, palette,
-// alpha plane) kept in an anonymous temporary file, so that the history takes no main memory
+// alpha plane, colour profile) kept in an anonymous temporary file, so that the history takes no main memory
 // and nothing of it outlives the program. When no file can be created the state is kept in
 // memory instead.
 #pragma once
@@ -23,7 +23,8 @@ class TIEImageState {
   TIEPixelFormat PixelFormat() const { return fPixelFormat; }
   bool InFile() const { return fFile.has_value(); }
 
-  // Gives Bitmap the state's size, format, pixels, palette and alpha plane (or none). False,
+  // Gives Bitmap the state's size, format, pixels, palette, alpha plane (or none) and colour
+  // profile. False,
   // with Bitmap left as it was, when the state cannot be read back or no memory is left.
   bool Restore(TIEBitmap& Bitmap) const;
 
@@ -39,6 +40,7 @@ class TIEImageState {
   bool fFull = false;
   bool fHasAlpha = false, fAlphaFull = false;
   uint64_t fAlphaOffset = 0;
+  TIEICC fColorProfile;  // what the saved pixels' colours mean
   std::optional<TempFile> fFile;
   std::unique_ptr<TIEBitmap> fMemory;  // when no file could be had
 };

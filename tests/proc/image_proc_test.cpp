@@ -285,6 +285,22 @@ TEST(UndoHistory, UndoThenRedo) {
   EXPECT_FALSE(f.proc.CanRedo());
 }
 
+TEST(UndoHistory, UndoAndRedoKeepTheColourProfile) {
+  // An image restored without its profile would be shown with the wrong colours.
+  Fixture f;
+  std::vector<uint8_t> profile(132, 0);
+  profile[3] = 132;
+  profile[36] = 'a', profile[37] = 'c', profile[38] = 's', profile[39] = 'p';
+  f.bitmap.ColorProfile().LoadFromBuffer(profile);
+  const TIEICC original = f.bitmap.ColorProfile();
+  f.proc.Flip(fdHorizontal);
+  f.proc.Undo(true);
+  EXPECT_EQ(f.bitmap.ColorProfile(), original);
+  f.bitmap.ColorProfile().Clear();  // the redo state was saved with the profile
+  f.proc.Redo(true);
+  EXPECT_EQ(f.bitmap.ColorProfile(), original);
+}
+
 TEST(UndoHistory, DefaultLimitKeepsOneState) {
   Fixture f;
   f.proc.Flip(fdHorizontal);
