@@ -10,7 +10,9 @@ endif()
 
 if(VM_FUZZ)
   # Every library is instrumented for coverage; the fuzz targets add the libFuzzer driver.
-  target_compile_options(vm_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour stops the run, so that a fuzz run that finds some fails.
+  target_compile_options(vm_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                         -fno-omit-frame-pointer)
   target_link_options(vm_options INTERFACE -fsanitize=address,undefined)
 endif()
 

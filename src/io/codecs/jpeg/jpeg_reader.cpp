@@ -6,6 +6,7 @@
 // library allocates anything for it.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -210,7 +211,11 @@ int JPEGReadStream(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& IOParams, TP
   if (auto profile = joinIccChunks(IOParams.JPEG_MarkerList)) IOParams.InputICCProfile.LoadFromBuffer(*profile);
   if (Options.ReadMetadata && IOParams.GetMetaData) {
     readMarkerMetadata(IOParams);
-    if (IOParams.EXIF_HasEXIFData && noJfifResolution) {  // EXIF resolutions are in inches by now
+    // EXIF resolutions are in inches by now; the file chooses them, so only those an int holds
+    // are taken.
+    const auto fitsInt = [](double dpi) { return dpi >= 0 && dpi <= double(std::numeric_limits<int>::max()); };
+    if (IOParams.EXIF_HasEXIFData && noJfifResolution && fitsInt(IOParams.EXIF_XResolution) &&
+        fitsInt(IOParams.EXIF_YResolution)) {
       IOParams.SetDpiX(int(IOParams.EXIF_XResolution));
       IOParams.SetDpiY(int(IOParams.EXIF_YResolution));
     }
