@@ -62,12 +62,17 @@ bool TForm18::toolDown(GlowButton* clicked) {
   return true;
 }
 
-void TForm18::prepareShapeTemplate() {
+// The chosen colour for pen and brush, the chosen width and an arrow at the end.
+void TForm18::prepareTemplateStroke() {
   const TColor colour = AdvOfficeColorSelector1->SelectedColor();
   ImageVect1->SetObjPenColor(kTemplate, colour);
   ImageVect1->SetObjBrushColor(kTemplate, colour);
   ImageVect1->SetObjPenWidth(kTemplate, AdvOfficePenWidthSelector1->SelectedPenWidth());
   ImageVect1->SetObjEndShape(kTemplate, iesOutArrow);
+}
+
+void TForm18::prepareShapeTemplate() {
+  prepareTemplateStroke();
   ImageVect1->SetObjBoxHighlight(kTemplate, false);
   ImageVect1->SetObjBrushStyle(kTemplate, bsClear);
   ImageVect1->SetObjMemoCharsBrushStyle(kTemplate, bsClear);
@@ -75,12 +80,8 @@ void TForm18::prepareShapeTemplate() {
 
 void TForm18::AdvGlowButton9Click() {
   if (!toolDown(AdvGlowButton9)) return;
-  const TColor colour = AdvOfficeColorSelector1->SelectedColor();
   ImageVect1->SetObjBrushStyle(kTemplate, bsSolid);  // fills the arrow head
-  ImageVect1->SetObjPenColor(kTemplate, colour);
-  ImageVect1->SetObjBrushColor(kTemplate, colour);
-  ImageVect1->SetObjPenWidth(kTemplate, AdvOfficePenWidthSelector1->SelectedPenWidth());
-  ImageVect1->SetObjEndShape(kTemplate, iesOutArrow);
+  prepareTemplateStroke();
   ImageVect1->SetMouseInteractVt({miPutLine, miObjectSelect});
 }
 

@@ -243,6 +243,7 @@ class TForm18 : public FramelessWindow {
   // Edit page helpers: the template's attributes for a box or an ellipse, and the tool
   // buttons' mutual release: true when the clicked one is down (the others, crop and select
   // are then released); when it is up the layer goes back to object selection.
+  void prepareTemplateStroke();
   void prepareShapeTemplate();
   bool toolDown(GlowButton* clicked);
   SizeUnit sizeUnit() const;  // the size page's unit: "像素" or "百分比"
