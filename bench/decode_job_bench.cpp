@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/decode_job.h"
+#include "document/decode_job.h"
 #include "io/file_types.h"
 #include "io/image_io.h"
 #include "photo_like.h"

@@ -1,18 +1,19 @@
-// The desktop commands of the view page: the shown file as the wallpaper, the viewer as the
-// default program of the image types it reads, and an "open with" entry for every file.
+#include "app/desktop_commands.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/form18.h"
 #include "app/status_texts.h"
 #include "platform/desktop/shell_integration.h"
 
 namespace vm {
 
-void TForm18::wireDesktopCommands() {
+DesktopCommands::DesktopCommands(QObject* parent, UserPrompts& prompts, QComboBox* wallpaperStyle,
+                                 std::function<QString()> currentFile)
+    : QObject(parent), fPrompts(prompts), fWallpaperStyle(wallpaperStyle), fCurrentFile(std::move(currentFile)) {
   OpenShellIntegration = [] {
     QFile icon(QStringLiteral(":/icons/app.svg"));
     return makeShellIntegration(QCoreApplication::applicationFilePath(),
@@ -20,25 +21,26 @@ void TForm18::wireDesktopCommands() {
   };
 }
 
-void TForm18::AdvGlowButton21Click() {
+void DesktopCommands::setWallpaper() {
+  const QString file = fCurrentFile();
   // Without a file the desktop would be left with no picture at all.
-  if (CurrentFile.isEmpty()) {
-    ShowError(kViewerCaption, QStringLiteral("没有打开图像，无法设置桌面背景"));
+  if (file.isEmpty()) {
+    fPrompts.ShowError(kViewerCaption, QStringLiteral("没有打开图像，无法设置桌面背景"));
     return;
   }
-  if (!QFileInfo(CurrentFile).isFile()) {
-    ShowError(kViewerCaption,
-              QStringLiteral("无法设置桌面背景：文件 \"%1\" 不存在").arg(QDir::toNativeSeparators(CurrentFile)));
+  if (!QFileInfo(file).isFile()) {
+    fPrompts.ShowError(kViewerCaption,
+                       QStringLiteral("无法设置桌面背景：文件 \"%1\" 不存在").arg(QDir::toNativeSeparators(file)));
     return;
   }
-  OpenShellIntegration()->setWallpaper(CurrentFile, wallpaperStyleOfItem(ComboBox2->currentIndex()));
+  OpenShellIntegration()->setWallpaper(file, wallpaperStyleOfItem(fWallpaperStyle->currentIndex()));
 }
 
-void TForm18::AdvGlowButton25Click() {
+void DesktopCommands::registerDefaultViewer() {
   OpenShellIntegration()->registerDefaultViewer();
-  ShowMessage(QStringLiteral("设置成功!"));
+  fPrompts.ShowMessage(QStringLiteral("设置成功!"));
 }
 
-void TForm18::AdvGlowButton28Click() { OpenShellIntegration()->registerContextMenu(); }
+void DesktopCommands::addContextMenu() { OpenShellIntegration()->registerContextMenu(); }
 
 }  // namespace vm

@@ -1,10 +1,12 @@
 #include "app/form18.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -15,26 +17,30 @@
 #include <cmath>
 #include <malloc.h>
 
-#include "app/file_list_box.h"
-#include "app/save_as.h"
+#include "app/browse_commands.h"
+#include "app/desktop_commands.h"
+#include "app/edit_tools.h"
+#include "app/file_commands.h"
+#include "app/font_controls.h"
+#include "app/image_info.h"
+#include "app/image_transforms.h"
+#include "app/screen_modes.h"
+#include "app/size_page.h"
+#include "app/status_texts.h"
+#include "app/view_commands.h"
 #include "io_dialogs/file_dialog.h"
 #include "io_dialogs/previews_dialog.h"
-#include "app/image_info.h"
-#include "app/preloader.h"
-#include "app/slideshow.h"
-#include "app/status_texts.h"
-#include "platform/cursors.h"
 #include "platform/qt_color.h"
 #include "platform/ribbon/ribbon.h"
 #include "platform/ribbon/ribbon_buttons.h"
+#include "platform/ribbon/selectors.h"
 #include "platform/ribbon/status_bar.h"
-#include "platform/user_settings.h"
 #include "vect/image_vect.h"
 
 namespace vm {
 
 TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decodingFile, QWidget* parent)
-    : FramelessWindow(parent), fDecodingAtStart(std::move(decodingFile)) {
+    : FramelessWindow(parent), Session(new BrowseSession(this)), IEFileListBox1(&Session->Files()) {
   setObjectName("Form18");
   // The task bar shows the program's title; the caption bar shows the file.
   setWindowTitle(kApplicationTitle);
@@ -44,7 +50,6 @@ TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decod
   setPalette(background);
   setAutoFillBackground(true);
 
-  fPreloader = new Preloader(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -66,20 +71,12 @@ TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decod
   buildStatusBar();
   layout->addWidget(AdvOfficeStatusBar1);
 
+  ImageInfo = new TImageInfo(this);
+  givePromptsTheirDialogs();
+  buildCommands();
   wireView();
   wireCommands();
-  agb_ColorManagement->setChecked(colorManagementSetting());
-  applyDisplayColor();
-  vm::setParametersDialog(
-      [](vm::TImageIO& io, vm::TPreviewParams page, QWidget* parent) { return vm::DoPreviews(io, page, parent); });
-  ExecuteOpenDialog = [this] { return vm::ExecuteOpenDialog(ImageVect1->IO(), {}, this); };
-  ExecuteSaveDialog = [this] {
-    TIEFileDialogOptions options;
-    options.OverwritePrompt = true;  // replacing a file is asked first
-    return vm::ExecuteSaveDialog(ImageVect1->IO(), options, this);
-  };
-  ShowError = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
-  ShowMessage = [this](const QString& text) { QMessageBox::information(this, kViewerCaption, text); };
+  ViewPage->applyDisplayColor();
 
   resize(987, 715);
   if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -90,8 +87,7 @@ TForm18::TForm18(const QString& commandLineFile, std::future<DecodeResult> decod
   connect(&Timer1, &QTimer::timeout, this, &TForm18::Timer1Timer);
   Timer1.start();
 
-  FormCreate(commandLineFile);
-  ImageInfo = new TImageInfo(this);
+  FormCreate(commandLineFile, std::move(decodingFile));
 }
 
 TForm18::~TForm18() = default;
@@ -104,11 +100,6 @@ void TForm18::buildViewArea() {
   ImageVect1->SetBackgroundStyle(iebsChessboard);
   ImageVect1->SetMouseInteractGeneral({miScroll});
   ImageVect1->setFocusPolicy(Qt::StrongFocus);
-
-  // The folder list is never shown; it only holds the folder's names for browsing.
-  IEFileListBox1 = new TIEFileListBox(ImageVect1);
-  IEFileListBox1->setGeometry(0, 0, 160, 100);
-  IEFileListBox1->hide();
 
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");
@@ -146,6 +137,53 @@ void TForm18::buildStatusBar() {
   AdvOfficeStatusBar1->setPanelText(3, QStringLiteral("vuemark"));
 }
 
+void TForm18::givePromptsTheirDialogs() {
+  Prompts.ShowError = [this](const QString& title, const QString& text) { QMessageBox::warning(this, title, text); };
+  Prompts.ShowMessage = [this](const QString& text) { QMessageBox::information(this, kViewerCaption, text); };
+  Prompts.AskToSave = [this](const QString& fileName) {
+    const QString text = fileName.isEmpty() ? QStringLiteral("图像已修改。是否保存更改？")
+                                            : QStringLiteral("图像 \"%1\" 已修改。是否保存更改？").arg(fileName);
+    switch (QMessageBox::question(this, kViewerCaption, text,
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+      case QMessageBox::Save: return UnsavedAnswer::Save;
+      case QMessageBox::Discard: return UnsavedAnswer::Discard;
+      default: return UnsavedAnswer::Cancel;
+    }
+  };
+  vm::setParametersDialog(
+      [](vm::TImageIO& io, vm::TPreviewParams page, QWidget* parent) { return vm::DoPreviews(io, page, parent); });
+  Prompts.ExecuteOpenDialog = [this](TImageIO& io) { return vm::ExecuteOpenDialog(io, {}, this); };
+  Prompts.ExecuteSaveDialog = [this](TImageIO& io, const QString& initialName) {
+    TIEFileDialogOptions options;
+    options.InitialFileName = initialName;
+    options.OverwritePrompt = true;  // replacing a file is asked first
+    return vm::ExecuteSaveDialog(io, options, this);
+  };
+}
+
+void TForm18::buildCommands() {
+  Files = new FileCommands(this, *Session, *ImageVect1, Prompts, *ImageInfo);
+  Browse = new BrowseCommands(this, *Session, *ImageVect1, Prompts, Files->Unsaved(),
+                              {Panel1, Label3, AdvShapeButton4, AdvShapeButton1});
+  Screen = new ScreenModes(*this, *AdvToolBarPager1, *ImageVect1, *Session);
+  Tools = new EditTools(this, *ImageVect1, Prompts,
+                        {AdvGlowButton26, AdvGlowButton20, AdvGlowButton9, AdvGlowButton2, AdvGlowButton14,
+                         AdvGlowButton15, AdvGlowButton18, AdvGlowButton16, AdvOfficeColorSelector1,
+                         AdvOfficePenWidthSelector1});
+  Transforms = new ImageTransforms(this, *ImageVect1, Prompts, {RadioButton1, ComboBox1});
+  Size = new SizePage(this, *ImageVect1, Prompts, {Edit2, Edit3, RadioButton3, CheckBox1});
+  Fonts = new FontControls(this, *ImageVect1,
+                           {AdvOfficeFontSelector2, AdvOfficeFontSizeSelector1, AdvOfficeColorSelector2, agb_Bold,
+                            agb_Italic, agb_Underline, agb_AlignLeft, agb_AlignCenter, agb_AlignRight});
+  Desktop = new DesktopCommands(this, Prompts, ComboBox2, [this] { return CurrentFile; });
+  ViewPage = new ViewCommands(*this, *ImageVect1, TrackBar1, agb_ColorManagement);
+
+  // Edits that change the image's size rewrite the size texts.
+  Tools->OnImageSizeChanged = [this] { writeSizeTexts(); };
+  Transforms->OnImageSizeChanged = [this] { writeSizeTexts(); };
+  Size->OnImageSizeChanged = [this] { writeResolutionText(); };
+}
+
 void TForm18::wireView() {
   ImageVect1->SetOnProgress([this](void*, int per) { ImageVect1Progress(per); });
   ImageVect1->OnViewChange = [this](void*, int) { ImageVect1ViewChange(); };
@@ -155,13 +193,19 @@ void TForm18::wireView() {
   ImageVect1->OnPaint = [this](void*) {
     if (OnViewPainted) OnViewPainted();
   };
+  Session->ViewBackground = [this] { return std::optional<TRGB>(resolvedRGB(ImageVect1->Background())); };
+  connect(Session, &BrowseSession::shown, this, [this](std::shared_ptr<Document> document, ShowOrigin origin) {
+    runGuarded([&] { documentShown(std::move(document), origin); });
+  });
+  connect(Session, &BrowseSession::failed, this, &TForm18::loadFailed);
+  connect(Session, &BrowseSession::progress, this, &TForm18::ImageVect1Progress);
 }
 
 void TForm18::runGuarded(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& e) {
-    ShowError(kViewerCaption, QString::fromStdString(e.what()));
+    Prompts.ShowError(kViewerCaption, QString::fromStdString(e.what()));
   }
 }
 
@@ -198,7 +242,6 @@ void TForm18::wireCommands() {
   on(AdvGlowButton21, &TForm18::AdvGlowButton21Click);
   on(AdvGlowButton25, &TForm18::AdvGlowButton25Click);
   on(AdvGlowButton28, &TForm18::AdvGlowButton28Click);
-  wireDesktopCommands();
   on(agb_ColorManagement, &TForm18::agb_ColorManagementClick);
   connect(TrackBar1, &QSlider::valueChanged, this, guarded(this, &TForm18::TrackBar1Change));
 
@@ -206,26 +249,62 @@ void TForm18::wireCommands() {
   const auto key = [this](QKeySequence sequence, void (TForm18::*command)()) { onKeys(sequence, command); };
   key(QKeySequence::Open, &TForm18::AdvBadgeGlowButton1Click);
   key(QKeySequence::SaveAs, &TForm18::AdvBadgeGlowButton2Click);
-  key(QKeySequence(Qt::Key_F11), &TForm18::AdvGlowButton24Click);
   key(QKeySequence(Qt::ALT | Qt::Key_Return), &TForm18::AdvGlowButton22Click);
+  connect(new QShortcut(QKeySequence(Qt::Key_F11), this), &QShortcut::activated, this,
+          [this] { runGuarded([this] { Screen->toggleFullScreen(); }); });
 
-  wireEditCommands();
-  wireFontControls();
-  wireSizePage();
+  wireEditPages();
 }
 
-void TForm18::FormCreate(const QString& commandLineFile) {
+void TForm18::wireEditPages() {
+  const auto on = [this](QAbstractButton* b, void (TForm18::*command)()) { onClicked(b, command); };
+  on(AdvGlowButton26, &TForm18::AdvGlowButton26Click);
+  on(AdvGlowButton20, &TForm18::AdvGlowButton20Click);
+  on(AdvGlowButton16, &TForm18::AdvGlowButton16Click);
+  on(AdvGlowButton18, &TForm18::AdvGlowButton18Click);
+  on(AdvGlowButton9, &TForm18::AdvGlowButton9Click);
+  on(AdvGlowButton2, &TForm18::AdvGlowButton2Click);
+  on(AdvGlowButton14, &TForm18::AdvGlowButton14Click);
+  on(AdvGlowButton15, &TForm18::AdvGlowButton15Click);
+  on(AdvGlowButton17, &TForm18::AdvGlowButton17Click);
+  on(AdvGlowButton23, &TForm18::AdvGlowButton23Click);
+  on(AdvGlowButton3, &TForm18::AdvGlowButton3Click);
+  on(AdvGlowButton13, &TForm18::AdvGlowButton13Click);
+  on(AdvGlowButton1, &TForm18::AdvGlowButton1Click);
+  on(AdvGlowButton19, &TForm18::AdvGlowButton19Click);
+  connect(AdvOfficeColorSelector1, &ColorSelector::selectColor, this,
+          [this](TColor c) { runGuarded([this, c] { AdvOfficeColorSelector1SelectColor(c); }); });
+  connect(AdvOfficePenWidthSelector1, &PenWidthSelector::selectPenWidth, this,
+          [this](int k) { runGuarded([this, k] { AdvOfficePenWidthSelector1Select(k); }); });
+  // While a text is edited its editor takes these keys for itself.
+  onKeys(QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm18::AdvGlowButton17Click);
+  onKeys(QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm18::AdvGlowButton23Click);
+  onKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm18::AdvGlowButton23Click);
+
+  // The font controls and the text being edited.
+  const auto controlsChanged = [this] { runGuarded([this] { Fonts->Controls2Text(); }); };
+  connect(AdvOfficeFontSelector2, &QComboBox::currentTextChanged, this, controlsChanged);
+  connect(AdvOfficeFontSizeSelector1, &QComboBox::currentTextChanged, this, controlsChanged);
+  for (GlowButton* b : {agb_Bold, agb_Italic, agb_Underline, agb_AlignLeft, agb_AlignCenter, agb_AlignRight})
+    connect(b, &QAbstractButton::clicked, this, controlsChanged);
+  connect(AdvOfficeColorSelector2, &ColorSelector::selectColor, this, controlsChanged);
+  const auto textChanged = [this] { runGuarded([this] { Fonts->Text2Controls(); }); };
+  ImageVect1->OnActivateTextEdit = [this](void*) { runGuarded([this] { Fonts->ImageVect1ActivateTextEdit(); }); };
+  ImageVect1->OnTextEditCursorMoved = [textChanged](void*) { textChanged(); };
+  ImageVect1->OnTextKeyDown = [textChanged](void*, int&, Qt::KeyboardModifiers) { textChanged(); };
+
+  // The size page; a page may also be opened from the keyboard, without a click on its tab.
+  for (auto signal : {&Ribbon::tabClicked, &Ribbon::activePageChanged})
+    connect(AdvToolBarPager1, signal, this,
+            [this](int page) { runGuarded([this, page] { AdvToolBarPager1TabClick(page); }); });
+  connect(Edit2, &QLineEdit::textChanged, this, [this] { runGuarded([this] { Size->widthChanged(); }); });
+  connect(Edit3, &QLineEdit::textChanged, this, [this] { runGuarded([this] { Size->heightChanged(); }); });
+}
+
+void TForm18::FormCreate(const QString& commandLineFile, std::future<DecodeResult> decodingFile) {
   setAcceptDrops(true);
-  ImageVect1->ClearAll();
-  IEFileListBox1->SetItemIndex(-1);
-  EnterFullScreen = 0;
   CurrentFile = commandLineFile;
-  if (CurrentFile.isEmpty()) return;
-  try {
-    showFile(CurrentFile, ShowFrom::StartUp);
-  } catch (const std::exception& e) {
-    ShowError(kViewerCaption, QString::fromStdString(e.what()));
-  }
+  if (!CurrentFile.isEmpty()) Session->open(CurrentFile, ShowOrigin::StartUp, std::move(decodingFile));
 }
 
 void TForm18::resizeEvent(QResizeEvent* event) {
@@ -240,8 +319,13 @@ void TForm18::FormResize() {
 void TForm18::showEvent(QShowEvent* event) {
   FramelessWindow::showEvent(event);
   applyMaximumSize();
-  // Each screen may have a profile of its own.
-  connect(windowHandle(), &QWindow::screenChanged, this, &TForm18::applyDisplayColor, Qt::UniqueConnection);
+  connect(windowHandle(), &QWindow::screenChanged, this, &TForm18::followScreen, Qt::UniqueConnection);
+}
+
+// Each screen may have a profile of its own, and a size of its own.
+void TForm18::followScreen() {
+  ViewPage->applyDisplayColor();
+  applyMaximumSize();
 }
 
 // The window may grow to the size of its screen and no more.
@@ -252,9 +336,15 @@ void TForm18::applyMaximumSize() {
   }
 }
 
+// Closing asks about every image with changes not saved; cancelling keeps the window.
 void TForm18::closeEvent(QCloseEvent* event) {
-  SlideshowStop = 1;
-  if (fSlideshow) fSlideshow->stop();
+  bool settled = false;
+  runGuarded([&] { settled = Files->Unsaved().settleAll(); });
+  if (!settled) {
+    event->ignore();
+    return;
+  }
+  Screen->stopSlideshow();
   FramelessWindow::closeEvent(event);
 }
 
@@ -267,16 +357,7 @@ void TForm18::dropEvent(QDropEvent* event) {
   for (const QUrl& url : event->mimeData()->urls())
     if (url.isLocalFile()) paths << url.toLocalFile();
   event->acceptProposedAction();
-  try {
-    TFfile(paths);
-  } catch (const std::exception& e) {
-    ShowError(kViewerCaption, QString::fromStdString(e.what()));
-  }
-}
-
-void TForm18::TFfile(const QStringList& paths) {
-  if (paths.isEmpty()) return;
-  showFile(paths.first(), ShowFrom::Drop);
+  runGuarded([&] { TFfile(paths); });
 }
 
 // Gives memory the program freed back to the system, as the window's timer always has.
@@ -284,7 +365,7 @@ void TForm18::Timer1Timer() { malloc_trim(0); }
 
 void TForm18::ImageVect1Progress(int per) {
   AdvProgressBar1->setValue(per);
-  if (per == 100) AdvProgressBar1->hide();
+  AdvProgressBar1->setVisible(per < 100);
 }
 
 void TForm18::ImageVect1ViewChange() {
@@ -305,12 +386,8 @@ QString TForm18::caption() const { return AdvToolBarPager1->caption(); }
 
 void TForm18::setCaption(const QString& caption) { AdvToolBarPager1->setCaption(caption); }
 
-void TForm18::AdvGlowButton10Click() { ImageVect1->ZoomIn(); }
-void TForm18::AdvGlowButton11Click() { ImageVect1->ZoomOut(); }
-void TForm18::AdvGlowButton12Click() { ImageVect1->SetZoom(100); }
+void TForm18::setSlideshowDelay(int ms) { Screen->setSlideshowDelay(ms); }
 
-void TForm18::TrackBar1Change() {
-  if (std::trunc(ImageVect1->ZoomX()) != TrackBar1->value()) ImageVect1->SetZoom(TrackBar1->value());
-}
+bool TForm18::slideshowRunning() const { return Screen->slideshowRunning(); }
 
 }  // namespace vm

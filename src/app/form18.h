@@ -1,18 +1,19 @@
 // TForm18, the viewer's main window: the ribbon with every command's control, the thin
-// progress bar, the image view ImageVect1 with the hidden folder list and the page navigator,
-// and the status bar. This file and form18.cpp hold construction and wiring; the show-file
-// steps, browsing, the slideshow, full screen and the ribbon's contents live in files of
-// their own beside it.
+// progress bar, the image view ImageVect1 with the page navigator, and the status bar. The
+// window builds them and wires them to the objects that own the commands (one per ribbon page
+// or concern, each beside this file); the handler names the commands are known by forward to
+// them. What the user works on is the session's: the folder, the documents and the one shown.
 #pragma once
 
 #include <QString>
 #include <QTimer>
-#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
 
-#include "app/decode_job.h"
+#include "app/user_prompts.h"
+#include "document/browse_session.h"
+#include "document/decode_job.h"
 #include "image/pixel_format.h"
 #include "platform/ribbon/frameless_window.h"
 
@@ -29,48 +30,39 @@ class QWidget;
 namespace vm {
 
 class BadgeGlowButton;
+class BrowseCommands;
 class ColorSelector;
+class DesktopCommands;
+class EditTools;
+class FileCommands;
+class FontControls;
 class FontNameSelector;
 class FontSizeSelector;
 class GlowButton;
+class ImageTransforms;
 class PanelStatusBar;
 class PenWidthSelector;
 class Ribbon;
+class ScreenModes;
 class ShapeButton;
-class TIEFileListBox;
+class SizePage;
 class TImageInfo;
 class TImageVect;
 class TIOParams;
-class TIEPrinter;
-struct TIEMemoEditCharInfo;
 class ThinProgressBar;
-class Slideshow;
-class Preloader;
-
-class ShellIntegration;
-enum class SizeUnit;
+class ViewCommands;
 
 class TForm18 : public FramelessWindow {
   Q_OBJECT
  public:
-  // How a show-file step reads the file: by content first (Auto), or by extension with the
-  // content as fallback.
-  enum class LoadMode { Auto, ByExtension };
-
   // decodingFile, when valid, is commandLineFile being decoded since start-up (in parallel
   // with building the window); the start-up show takes its result.
   explicit TForm18(const QString& commandLineFile = {}, std::future<DecodeResult> decodingFile = {},
                    QWidget* parent = nullptr);
   ~TForm18() override;
 
-  // Application state the commands share.
-  QString CurrentFile;     // the file the command line, the open command or a drop gave
-  int SlideshowStop = 0;   // 1: a running slideshow stops at its next picture
-  int EnterFullScreen = 0; // the Enter key's full-screen toggle
-  int SizeFieldFocus = 0;  // 1: width field entered last, 2: height field
-  // The file whose pixels are shown (every load that succeeds sets it); the delete command
-  // removes this file.
-  QString ShownFile;
+  // The file the command line, the open command or a drop opened (the wallpaper's).
+  QString CurrentFile;
 
   // --- ribbon (names as the commands know them) ---
   Ribbon* AdvToolBarPager1;
@@ -81,6 +73,7 @@ class TForm18 : public FramelessWindow {
       *AdvGlowButton16, *AdvGlowButton9, *AdvGlowButton2, *AdvGlowButton14, *AdvGlowButton15, *AdvGlowButton17,
       *AdvGlowButton23, *agb_Bold, *agb_Italic, *agb_Underline, *agb_AlignLeft, *agb_AlignCenter, *agb_AlignRight,
       *AdvGlowButton1, *AdvGlowButton3, *AdvGlowButton13, *AdvGlowButton19;
+  GlowButton* agb_ColorManagement;  // checked: images are shown converted for the display
   QSlider* TrackBar1;
   QComboBox *ComboBox1, *ComboBox2;
   PenWidthSelector* AdvOfficePenWidthSelector1;
@@ -91,25 +84,32 @@ class TForm18 : public FramelessWindow {
   QLineEdit *Edit2, *Edit3;
   QCheckBox* CheckBox1;
 
-  // --- colour management (color_management_command.cpp) ---
-  GlowButton* agb_ColorManagement;  // checked: images are shown converted for the display
-  void agb_ColorManagementClick();  // remembers the choice in the user's settings and repaints
-  // Gives every view the setting and the profile of the window's screen.
-  void applyDisplayColor();
-
   // --- the rest of the window ---
   ThinProgressBar* AdvProgressBar1;
   TImageVect* ImageVect1;
-  TIEFileListBox* IEFileListBox1;
   QWidget* Panel1;  // page navigator
   QWidget* Panel2;
   ShapeButton *AdvShapeButton4, *AdvShapeButton1;
   QLabel* Label3;
   PanelStatusBar* AdvOfficeStatusBar1;
   QTimer Timer1;
-  TImageInfo* ImageInfo = nullptr;  // the properties window
+  TImageInfo* ImageInfo;  // the properties window
 
-  // --- commands ---
+  // --- what the user works on, and the objects that own the commands ---
+  BrowseSession* Session;
+  TIEFileListBox* IEFileListBox1;  // the session's folder list
+  UserPrompts Prompts;
+  FileCommands* Files;
+  BrowseCommands* Browse;
+  ScreenModes* Screen;
+  EditTools* Tools;
+  ImageTransforms* Transforms;
+  SizePage* Size;
+  FontControls* Fonts;
+  DesktopCommands* Desktop;
+  ViewCommands* ViewPage;
+
+  // --- the commands, by the names they are known by ---
   void AdvBadgeGlowButton1Click();  // open
   void AdvBadgeGlowButton2Click();  // save as, the annotations merged
   void AdvGlowButton22Click();      // properties
@@ -125,51 +125,11 @@ class TForm18 : public FramelessWindow {
   void AdvGlowButton12Click();      // 100 %
   void AdvGlowButton6Click();       // print the whole image
   void AdvGlowButton5Click();       // print the selection
+  void AdvGlowButton21Click();      // the opened file as the wallpaper
+  void AdvGlowButton25Click();      // the viewer as the default program of the image types
+  void AdvGlowButton28Click();      // "open with the viewer" for every file
+  void agb_ColorManagementClick();
   void TrackBar1Change();
-  void TFfile(const QStringList& paths);  // files dropped on the window
-  void UpdateStatus();
-  void ShowPropertyIOParams(const TIOParams& params);
-  void ImageVect1DblClick();
-  void ImageVect1KeyDown(int& key);
-  void ImageVect1MouseMove(int x, int y);
-  void ImageVect1ViewChange();
-  void ImageVect1Progress(int per);
-
-  // Desktop commands.
-  void AdvGlowButton21Click();  // the current file as the wallpaper, placed as ComboBox2 says
-  void AdvGlowButton25Click();  // the viewer as the default program of the image types
-  void AdvGlowButton28Click();  // "open with the viewer" for every file
-  // The desktop the desktop commands change (this platform's by default; tests give their own).
-  std::function<std::unique_ptr<ShellIntegration>()> OpenShellIntegration;
-
-  // Full screen.
-  void enterFullScreen();
-  void restoreWindow();
-
-  // The status panels' texts and the caption the ribbon shows.
-  QString statusText(int panel) const;
-  QString caption() const;
-
-  // Tells of every image a command put in the view (its path).
-  std::function<void(const QString& path)> OnImageShown;
-  // The open and save dialogs; they return the chosen path, empty when cancelled.
-  std::function<QString()> ExecuteOpenDialog;
-  std::function<QString()> ExecuteSaveDialog;
-
-  // The printer the print commands print on; the system's printers when empty.
-  std::function<std::shared_ptr<TIEPrinter>()> OpenPrinter;
-
-  // Slideshow pacing, 2000 ms per picture; tests shorten it.
-  void setSlideshowDelay(int ms);
-  bool slideshowRunning() const;
-
-  // Called after every paint of the view (for timings).
-  std::function<void()> OnViewPainted;
-
-  // Where errors go (a message box by default; tests collect them).
-  std::function<void(const QString& title, const QString& text)> ShowError;
-
-  // --- edit, rotate and size pages (edit_commands.cpp, font_controls.cpp, size_page.cpp) ---
   void AdvGlowButton26Click();  // drag browse on/off
   void AdvGlowButton20Click();  // select area on/off
   void AdvGlowButton16Click();  // crop to the selection
@@ -185,23 +145,32 @@ class TForm18 : public FramelessWindow {
   void AdvGlowButton3Click();   // flip horizontally
   void AdvGlowButton13Click();  // flip vertically
   void AdvGlowButton1Click();   // rotate by the angle box, in the chosen direction
-  // The font controls to the text being edited, and back; `changing` keeps either from
-  // triggering the other.
-  void Controls2Text();
-  void Text2Controls();
-  void ImageVect1ActivateTextEdit();
   void AdvToolBarPager1TabClick(int page);
-  void Edit2Enter();
-  void Edit3Enter();
-  void Edit2Change();
-  void Edit3Change();
   void AdvGlowButton19Click();  // resize
-  bool changing = false;
-  std::unique_ptr<TIEMemoEditCharInfo> CharInfo;  // held only while the font controls sync
-  // Plain messages to the user (a message box by default; tests collect them).
-  std::function<void(const QString& text)> ShowMessage;
+  void TFfile(const QStringList& paths);  // files dropped on the window
+  void UpdateStatus();
+  void ImageVect1DblClick();
+  void ImageVect1KeyDown(int& key);
+  void ImageVect1MouseMove(int x, int y);
+  void ImageVect1ViewChange();
+  void ImageVect1Progress(int per);
 
-  // Runs a command, showing any error it raises through ShowError; the program goes on.
+  // The status panels' texts and the caption the ribbon shows.
+  QString statusText(int panel) const;
+  QString caption() const;
+  // Whether a file is being read.
+  bool loading() const { return Session->Busy(); }
+
+  // Tells of every image shown (its path).
+  std::function<void(const QString& path)> OnImageShown;
+  // Called after every paint of the view (for timings).
+  std::function<void()> OnViewPainted;
+
+  // Slideshow pacing, 2000 ms per picture; tests shorten it.
+  void setSlideshowDelay(int ms);
+  bool slideshowRunning() const;
+
+  // Runs a command, showing any error it raises through Prompts.ShowError; the program goes on.
   void runGuarded(const std::function<void()>& command);
 
  protected:
@@ -212,57 +181,30 @@ class TForm18 : public FramelessWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void FormCreate(const QString& commandLineFile);
+  void FormCreate(const QString& commandLineFile, std::future<DecodeResult> decodingFile);
   void buildRibbon();
   void buildViewArea();
   void buildStatusBar();
+  void buildCommands();
+  void givePromptsTheirDialogs();
   void wireCommands();
-  void wireDesktopCommands();
   void wireView();
-  void wireEditCommands();
+  void wireEditPages();
   // Connects a button's click or a key sequence to a command run through runGuarded.
   void onClicked(QAbstractButton* button, void (TForm18::*command)());
   void onKeys(const QKeySequence& keys, void (TForm18::*command)());
-  void wireFontControls();
-  void wireSizePage();
   void FormResize();
   void applyMaximumSize();
+  void followScreen();
   void Timer1Timer();
 
-  // The show-file steps, in the order each caller lists; false when the load failed (then
-  // nothing of the window changed and the user was told why).
-  enum class ShowFrom { StartUp, Drop, OpenCommand };
-  bool showFile(const QString& path, ShowFrom from);
-  // Step 3: reads path into the view; on failure tells the user and changes nothing.
-  bool loadIntoView(const QString& path, LoadMode mode, int imageIndex = -1, bool reportFailure = true);
-  void reportLoadFailure(const QString& path, const QString& reason);
+  // show_file.cpp: the show-file steps as each way of showing asks for them.
+  void documentShown(std::shared_ptr<Document> document, ShowOrigin origin);
+  void loadFailed(const QString& path, const QString& reason, ShowOrigin origin);
   void setCaption(const QString& caption);
-  void writeSizeTexts();       // both of:
-  void writeSizeFields();      // the size page's fields: the image's size
-  void writeResolutionText();  // status panel 0
-  // Edit page helpers: the template's attributes for a box or an ellipse, and the tool
-  // buttons' mutual release: true when the clicked one is down (the others, crop and select
-  // are then released); when it is up the layer goes back to object selection.
-  void prepareTemplateStroke();
-  void prepareShapeTemplate();
-  bool toolDown(GlowButton* clicked);
-  SizeUnit sizeUnit() const;  // the size page's unit: "像素" or "百分比"
-  void updatePageNavigator(const QString& path);
   void fitToView();
-  void decodeNeighboursAhead(int direction);
-  void fillFolderList(const QString& path);
-  void saveBounds();
-
-  // Browsing helpers.
-  QString listEntry() const;
-  void stepImage(int direction);
-
-  Slideshow* fSlideshow = nullptr;
-  Preloader* fPreloader;
-  std::future<DecodeResult> fDecodingAtStart;
-
-  int Fleft = 0, Ftop = 0, Fwidth = 0, Fheight = 0;
-  bool fBoundsSaved = false;
+  void writeSizeTexts();       // both of:
+  void writeResolutionText();  // status panel 0, and the size page's fields
 };
 
 }  // namespace vm

@@ -1,11 +1,7 @@
-// Save as: the dialog, the command and the merge into a copy.
 #include "app/save_as.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include "app/form18.h"
-#include "app/status_texts.h"
 
 #include "image/exception.h"
 #include "io/format_detect.h"
@@ -28,17 +24,6 @@ SaveAsResult saveWithAnnotations(TImageVect& view, const std::filesystem::path& 
     return {SaveAsResult::WriteFailed, e.what()};
   }
   return {};
-}
-
-void TForm18::AdvBadgeGlowButton2Click() {
-  if (ImageVect1->Bitmap().IsEmpty()) return;
-  const QString name = ExecuteSaveDialog();
-  if (name.isEmpty()) return;
-  const SaveAsResult r = saveWithAnnotations(*ImageVect1, QFile::encodeName(name).toStdString());
-  if (r.outcome == SaveAsResult::NoWriter)
-    ShowError(kViewerCaption, QStringLiteral("不能保存为这种格式：%1").arg(QFileInfo(name).fileName()));
-  else if (r.outcome == SaveAsResult::WriteFailed)
-    ShowError(kViewerCaption, QString::fromStdString(r.error));
 }
 
 }  // namespace vm

@@ -1,15 +1,10 @@
-// TForm18: the size page. Its fields show the image's size when the page is opened; with the
-// aspect ratio kept, typing in one field fills in the other (SizeFieldFocus names the field
-// typed in, so the computed one does not compute back); the resize command resamples.
+#include "app/size_page.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "app/edit_rules.h"
-#include "app/form18.h"
-#include "platform/ribbon/ribbon.h"
-#include "platform/ribbon/ribbon_buttons.h"
 #include "vect/image_vect.h"
 
 namespace vm {
@@ -49,47 +44,47 @@ QSize imageSize(TImageVect& view) {
 
 }  // namespace
 
-SizeUnit TForm18::sizeUnit() const { return RadioButton3->isChecked() ? SizeUnit::Pixels : SizeUnit::Percent; }
+SizePage::SizePage(QObject* parent, TImageVect& view, UserPrompts& prompts, Controls controls)
+    : QObject(parent), fView(view), fPrompts(prompts), fControls(controls) {
+  new FocusInWatcher(controls.width, [this] { widthEntered(); });
+  new FocusInWatcher(controls.height, [this] { heightEntered(); });
+}
 
-void TForm18::AdvToolBarPager1TabClick(int page) {
+SizeUnit SizePage::unit() const { return fControls.pixels->isChecked() ? SizeUnit::Pixels : SizeUnit::Percent; }
+
+// The edited size: the parameters keep the size the file was read at.
+void SizePage::writeSizeFields() {
+  const TIEBitmap* bitmap = fView.IEBitmap();
+  fControls.width->setText(QString::number(bitmap->Width()));
+  fControls.height->setText(QString::number(bitmap->Height()));
+}
+
+void SizePage::pageOpened(int page) {
   if (page == kSizePage) writeSizeFields();
 }
 
-void TForm18::Edit2Enter() { SizeFieldFocus = 1; }
-void TForm18::Edit3Enter() { SizeFieldFocus = 2; }
-
-void TForm18::Edit2Change() {
-  if (!CheckBox1->isChecked() || SizeFieldFocus != 1) return;
-  const QSize image = imageSize(*ImageVect1);
-  keepInProportion(sizeUnit(), Edit2, Edit3, image.width(), image.height());
+void SizePage::widthChanged() {
+  if (!fControls.keepAspect->isChecked() || SizeFieldFocus != 1) return;
+  const QSize image = imageSize(fView);
+  keepInProportion(unit(), fControls.width, fControls.height, image.width(), image.height());
 }
 
-void TForm18::Edit3Change() {
-  if (!CheckBox1->isChecked() || SizeFieldFocus != 2) return;
-  const QSize image = imageSize(*ImageVect1);
-  keepInProportion(sizeUnit(), Edit3, Edit2, image.height(), image.width());
+void SizePage::heightChanged() {
+  if (!fControls.keepAspect->isChecked() || SizeFieldFocus != 2) return;
+  const QSize image = imageSize(fView);
+  keepInProportion(unit(), fControls.height, fControls.width, image.height(), image.width());
 }
 
-void TForm18::AdvGlowButton19Click() {
-  const QSize image = imageSize(*ImageVect1);
-  const ResizeDecision d = decideResize(sizeUnit(), Edit2->text(), Edit3->text(), image.width(), image.height());
+void SizePage::resize() {
+  const QSize image = imageSize(fView);
+  const ResizeDecision d =
+      decideResize(unit(), fControls.width->text(), fControls.height->text(), image.width(), image.height());
   if (d.resample)
-    ImageVect1->Proc().Resample(d.width, d.height, rfNone, false);
+    fView.EditGeometry({ImageGeometryEdit::Resize, 0, {}},
+                       [this, d] { fView.Proc().Resample(d.width, d.height, rfNone, false); });
   else if (!d.refusal.isEmpty())
-    ShowMessage(d.refusal);
-  writeResolutionText();
-}
-
-void TForm18::wireSizePage() {
-  // A page may also be opened from the keyboard, without a click on its tab.
-  for (auto signal : {&Ribbon::tabClicked, &Ribbon::activePageChanged})
-    connect(AdvToolBarPager1, signal, this,
-            [this](int page) { runGuarded([this, page] { AdvToolBarPager1TabClick(page); }); });
-  new FocusInWatcher(Edit2, [this] { Edit2Enter(); });
-  new FocusInWatcher(Edit3, [this] { Edit3Enter(); });
-  connect(Edit2, &QLineEdit::textChanged, this, [this] { runGuarded([this] { Edit2Change(); }); });
-  connect(Edit3, &QLineEdit::textChanged, this, [this] { runGuarded([this] { Edit3Change(); }); });
-  onClicked(AdvGlowButton19, &TForm18::AdvGlowButton19Click);
+    fPrompts.ShowMessage(d.refusal);
+  if (OnImageSizeChanged) OnImageSizeChanged();
 }
 
 }  // namespace vm

@@ -25,8 +25,14 @@ void Slideshow::tick() {
     finish();
     return;
   }
+  fWaiting = true;
   fShow(fTurn++);
-  if (fRunning) fTimer.start(fDelayMs);
+}
+
+void Slideshow::pictureShown() {
+  if (!fRunning || !fWaiting) return;
+  fWaiting = false;
+  fTimer.start(fDelayMs);
 }
 
 void Slideshow::stop() {
@@ -36,6 +42,7 @@ void Slideshow::stop() {
 void Slideshow::finish() {
   fTimer.stop();
   fRunning = false;
+  fWaiting = false;
   if (fFinished) fFinished();
 }
 

@@ -1,5 +1,6 @@
 // The slideshow's pacing: a number of turns, one picture each, with a pause after every
-// picture, driven by a timer so the window stays responsive between pictures.
+// picture, driven by a timer so the window stays responsive between pictures. A picture may
+// take a while to arrive (it is read on a worker): the pause starts when it is there.
 #pragma once
 
 #include <QObject>
@@ -13,10 +14,13 @@ class Slideshow : public QObject {
  public:
   explicit Slideshow(QObject* parent = nullptr);
 
-  // Shows turn 0 now, then each next turn after the delay; after the last turn's delay (or
-  // at the first turn that finds stopRequested true) runs finished.
+  // Asks for turn 0 now, then for each next turn once the picture asked for is there
+  // (pictureShown) and the delay has passed; after the last turn's delay (or at the first turn
+  // that finds stopRequested true) runs finished.
   void start(int turns, std::function<void(int turn)> show, std::function<bool()> stopRequested,
              std::function<void()> finished);
+  // The picture of the turn asked for is shown (or could not be): the pause begins.
+  void pictureShown();
   // Ends a running slideshow at once (finished runs).
   void stop();
   bool running() const { return fRunning; }
@@ -32,6 +36,7 @@ class Slideshow : public QObject {
   int fTurn = 0;
   int fTurns = 0;
   bool fRunning = false;
+  bool fWaiting = false;  // for the picture of the turn asked for
   std::function<void(int)> fShow;
   std::function<bool()> fStopRequested;
   std::function<void()> fFinished;

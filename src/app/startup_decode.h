@@ -5,7 +5,7 @@
 #include <QString>
 #include <future>
 
-#include "app/decode_job.h"
+#include "document/decode_job.h"
 
 namespace vm {
 

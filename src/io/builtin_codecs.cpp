@@ -38,6 +38,7 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   gif.ReadFunction = GIFReadStream;
   gif.WriteFunction = GIFWriteStream;
   gif.WritesPixelFormat = GIFWritesPixelFormat;
+  gif.AnimatedImages = true;
 
   auto& tiff = *registry.byCode(ioTIFF);
   tiff.ReadFunction = TIFFReadFunction;

@@ -22,6 +22,8 @@ struct TIEFileFormatInfo {
   std::string SuitableExtension;
   bool InternalFormat = true;
   TPreviewParams DialogPage = ppNone;
+  // The images of a file of several are the frames of one animation (else they are pages).
+  bool AnimatedImages = false;
   TIEReadImageStream ReadFunction;  // empty: the format cannot be read here
   TIEWriteImageStream WriteFunction;  // empty: the format cannot be written here
   TIETryImageStream TryFunction;  // content probe of an outside format

@@ -115,6 +115,8 @@ void TImageIO::backgroundToView(int fileType, std::optional<TRGB> preset) {
   }
 }
 
+void TImageIO::BackgroundToView() { backgroundToView(fParams.FileType, viewBackgroundFor(fParams.FileType)); }
+
 bool TImageIO::loadFileWith(const std::filesystem::path& FileName, int FileFormat) {
   const TIEFileFormatInfo* format = IEFileFormats().byCode(FileFormat);
   if (!format || !readable(*format)) return fail("no reader for " + describe(FileFormat));
@@ -204,7 +206,7 @@ bool TImageIO::LoadFromDecoded(TIEBitmap& decoded, const TIOParams& params) {
   void* const attachedTo = fParams.AttachedTo;
   fParams = params;
   fParams.AttachedTo = attachedTo;
-  backgroundToView(fParams.FileType, viewBackgroundFor(fParams.FileType));
+  BackgroundToView();
   if (OnImageLoaded) OnImageLoaded(this);
   fBitmap->SetModified(false);
   return true;

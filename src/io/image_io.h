@@ -88,6 +88,10 @@ class TImageIO {
   // have had this view's background as its preset (an AttachedView whose Background gives
   // it), so that a file without a background of its own leaves the view's colour alone.
   bool LoadFromDecoded(TIEBitmap& decoded, const TIOParams& params);
+  // Gives the attached view the background the file last read names, as a load does (a PNG's
+  // own background colour, a GIF's transparent or background colour): for a view that starts
+  // showing an image read elsewhere.
+  void BackgroundToView();
   // Fills Params from the header without touching the bitmap.
   bool ParamsFromFile(const std::filesystem::path& FileName, bool bUseExtension = false);
   bool ParamsFromStream(TIEStream& Stream, int FileFormat = 0);

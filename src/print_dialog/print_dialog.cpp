@@ -182,10 +182,19 @@ void TfiePrnForm2::buildControls() {
   cmbMeasurement->addItems({printText(TPrintText::Inches), QStringLiteral("cm")});
   cmbPrinter = combo("cmbPrinter", TPrintText::Printer);
   for (const TPrinterChoice& choice : fPrinters) cmbPrinter->addItem(choice.Name);
+  chkAnnotations = new QCheckBox(printText(TPrintText::Annotations), this);
+  chkAnnotations->setObjectName("chkAnnotations");
+  chkAnnotations->setAccessibleName(printText(TPrintText::Annotations));
+  chkAnnotations->hide();
+  connect(chkAnnotations, &QCheckBox::toggled, this, [this](bool on) {
+    fIO.SetIEBitmap(on ? fAnnotatedImage : fPlainImage);
+    DrawPreview();
+  });
   auto* other = new QFormLayout(grpOther);
   other->addRow(label(TPrintText::Gamma), edtGamma);
   other->addRow(label(TPrintText::Measurement), cmbMeasurement);
   other->addRow(label(TPrintText::Printer), cmbPrinter);
+  other->addRow(chkAnnotations);
   connect(cmbMeasurement, &QComboBox::currentIndexChanged, this,
           [this](int index) { switchUnit(index == 1 ? ieduSelectableDefCm : ieduSelectableDefInches); });
   connect(cmbPrinter, &QComboBox::currentIndexChanged, this, &TfiePrnForm2::selectPrinter);
@@ -329,6 +338,15 @@ void TfiePrnForm2::DrawPreview() {
   QApplication::restoreOverrideCursor();
 }
 
+void TfiePrnForm2::SetAnnotatedImage(TIEBitmap* annotated) {
+  if (!fPlainImage) fPlainImage = fIO.IEBitmap();
+  fAnnotatedImage = annotated;
+  chkAnnotations->setVisible(annotated != nullptr);
+  chkAnnotations->setChecked(annotated != nullptr);
+  fIO.SetIEBitmap(annotated ? annotated : fPlainImage);
+  DrawPreview();
+}
+
 void TfiePrnForm2::SetCaption(const QString& caption) {
   fCaption = caption.isEmpty() ? printText(TPrintText::Caption) : caption;
   DrawPreview();
@@ -392,6 +410,7 @@ void TfiePrnForm2::accept() {
 }
 
 void TfiePrnForm2::done(int result) {
+  if (fPlainImage) fIO.SetIEBitmap(fPlainImage);  // the engine keeps its own image
   TIOPrintPreviewParams& params = fIO.PrintPreviewParams;
   params.DlgWidth = params.DlgHeight = -1;
   if (!isMaximized() && size() != fInitialClientSize) {
@@ -415,7 +434,7 @@ std::vector<TPrinterChoice> SystemPrinterChoices() {
 
 bool DoPrintPreviewDialog(TImageIO& IO, TIEDialogType /*DialogType*/, const QString& TaskName,
                           bool /*PrintAnnotations*/, const QString& Caption, bool /*PrintLayers*/, QWidget* parent,
-                          std::vector<TPrinterChoice> Printers) {
+                          std::vector<TPrinterChoice> Printers, TIEBitmap* Annotated) {
   if (Printers.empty()) Printers = SystemPrinterChoices();
   const TIEBitmap* image = IO.IEBitmap();
   if (!image || image->IsEmpty() || (image->Width() <= 1 && image->Height() <= 1)) return false;
@@ -423,6 +442,7 @@ bool DoPrintPreviewDialog(TImageIO& IO, TIEDialogType /*DialogType*/, const QStr
       TaskName.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() : TaskName;
   TfiePrnForm2 dialog(IO, IO.DialogsMeasureUnit, std::move(Printers), task, parent);
   dialog.SetCaption(Caption);
+  if (Annotated) dialog.SetAnnotatedImage(Annotated);
   if (IO.PrintPreviewParams.DlgMaximized) dialog.setWindowState(Qt::WindowMaximized);
   return dialog.exec() == QDialog::Accepted;
 }

@@ -4,6 +4,7 @@
 // size.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -46,6 +47,11 @@ class TfiePrnForm2 : public QDialog {
   void SetCaption(const QString& caption);
   void ShowPage(int page);
 
+  // Offers to print the image with its annotations drawn in (`annotated`, a bitmap of the
+  // image's size that outlives the dialog): a check box, set at first, chooses which of the
+  // two the preview shows and the printer prints.
+  void SetAnnotatedImage(TIEBitmap* annotated);
+
   // Where the dialog's messages go (a message box by default).
   std::function<void(const QString&)> ShowMessage;
 
@@ -56,6 +62,7 @@ class TfiePrnForm2 : public QDialog {
   QComboBox *cmbPosition, *cmbPrintSize, *cmbMeasurement, *cmbPrinter;
   TArrowEdit *edtWidth, *edtHeight, *edtPagesWide, *edtPagesHigh, *edtGamma;
   QLabel *lblWidthUnit, *lblHeightUnit;
+  QCheckBox* chkAnnotations;  // hidden unless an annotated image is offered
   QPushButton *btnSetup, *btnOK, *btnCancel;
 
  protected:
@@ -83,6 +90,8 @@ class TfiePrnForm2 : public QDialog {
   QString fTaskName;
   QString fCaption;
   TIEBitmap fPreview;
+  TIEBitmap* fPlainImage = nullptr;      // the engine's own image while an annotated one is offered
+  TIEBitmap* fAnnotatedImage = nullptr;
   int fPage = 0;
   bool fFilling = false;
   QSize fInitialClientSize;
@@ -94,9 +103,11 @@ std::vector<TPrinterChoice> SystemPrinterChoices();
 
 // Shows the print dialog for the engine's image; true when the user pressed OK and the image
 // was printed. No dialog (false) for an engine without an image or with a 1 x 1 image.
-// Printers: those offered, the system's when empty.
+// Printers: those offered, the system's when empty. Annotated: the image with the viewer's
+// annotation objects drawn in, offered as the dialog's first choice (SetAnnotatedImage).
 bool DoPrintPreviewDialog(TImageIO& IO, TIEDialogType DialogType = iedtDialog, const QString& TaskName = {},
                           bool PrintAnnotations = false, const QString& Caption = {}, bool PrintLayers = false,
-                          QWidget* parent = nullptr, std::vector<TPrinterChoice> Printers = {});
+                          QWidget* parent = nullptr, std::vector<TPrinterChoice> Printers = {},
+                          TIEBitmap* Annotated = nullptr);
 
 }  // namespace vm

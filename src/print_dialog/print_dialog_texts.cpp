@@ -63,8 +63,9 @@ QString printText(TPrintText text) {
       {"PDF file", "PDF 文件"},
       {"Previous page", "上一页"},
       {"Next page", "下一页"},
+      {"Print the annotations", "打印标注"},
   };
-  static_assert(std::size(table) == size_t(TPrintText::NextPage) + 1, "one entry per text");
+  static_assert(std::size(table) == size_t(TPrintText::Annotations) + 1, "one entry per text");
   return pick(table[int(text)]);
 }
 

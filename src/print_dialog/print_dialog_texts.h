@@ -39,6 +39,7 @@ enum class TPrintText {
   PdfFile,
   PreviousPage,
   NextPage,
+  Annotations,
 };
 
 QString printText(TPrintText text);

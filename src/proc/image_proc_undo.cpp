@@ -8,13 +8,16 @@
 
 namespace vm {
 
+// An image state keeps the pixels as they are (in a temporary file or in memory); objects and
+// layers keep the image that way too, beside what the view writes of its objects.
 std::unique_ptr<TIEUndoData> TImageProc::captureState(TIEUndoSource source) const {
   auto data = std::make_unique<TIEUndoData>();
-  if (source == ieuImage) {
+  if (source == ieuImage || source == ieuObjectsAndLayers) {
     if (!fIEBitmap || fIEBitmap->Width() < 2 || fIEBitmap->Height() < 2) return nullptr;
     data->Image = TIEImageState::Save(*fIEBitmap, fUndoLocation == ieFile);
     if (!data->Image) return nullptr;
-  } else {
+  }
+  if (source != ieuImage) {
     if (!OnWriteUndoState) return nullptr;
     data->Stream = OnWriteUndoState(source);
   }
@@ -75,7 +78,7 @@ void TImageProc::stepBack(TIEUndoStore& from, TIEUndoStore& to, int position, bo
   // An image state is read back before anything moves: one that cannot be read (a damaged
   // temporary file, no memory) raises and leaves the image and both lists as they were.
   TIEBitmap restored;
-  const bool imageState = info.Source == ieuImage && data && data->Image;
+  const bool imageState = data && data->Image;
   if (imageState) {
     restored.SetMinFileSize(fIEBitmap->MinFileSize());
     if (!data->Image->Restore(restored)) throw EIEException("The saved image could not be read back");
@@ -97,9 +100,8 @@ void TImageProc::stepBack(TIEUndoStore& from, TIEUndoStore& to, int position, bo
         fIEBitmap->Assign(std::move(restored));
         fIEBitmap->Changed();
         imageChanged(1);
-      } else if (info.Source != ieuImage && data && OnReadUndoState) {
-        OnReadUndoState(info.Source, data->Stream);
       }
+      if (info.Source != ieuImage && data && OnReadUndoState) OnReadUndoState(info.Source, data->Stream);
     }
   } catch (...) {
     settle();

@@ -33,9 +33,33 @@ TImageVect::~TImageVect() = default;
 
 // --- handles --------------------------------------------------------------------------------
 
+AnnotationObjects& TImageVect::objs() const {
+  Document& shown = *document();
+  if (auto* objects = dynamic_cast<AnnotationObjects*>(shown.Layer())) return *objects;
+  shown.SetLayer(std::make_unique<AnnotationObjects>());
+  return static_cast<AnnotationObjects&>(*shown.Layer());
+}
+
+// Editing belongs to the image it started on; the template's picture comes along.
+void TImageVect::DocumentChanged(Document* previous) {
+  endTextEditing();
+  CancelInteracts();
+  if (auto* before = previous ? dynamic_cast<AnnotationObjects*>(previous->Layer()) : nullptr)
+    moveTemplatePicture(*before, objs());
+}
+
+// The template's picture slot is the view's, whatever objects it shows.
+void TImageVect::moveTemplatePicture(AnnotationObjects& from, AnnotationObjects& to) {
+  if (&from == &to || fNewObj.BitmapIdx < 0 || size_t(fNewObj.BitmapIdx) >= from.Pictures.size()) return;
+  std::shared_ptr<TIEBitmap> picture = from.Pictures[size_t(fNewObj.BitmapIdx)].Bitmap;
+  from.releasePicture(fNewObj.BitmapIdx);
+  fNewObj.BitmapIdx = to.holdPicture(std::move(picture));
+}
+
 int TImageVect::liveHandle(int hobj) const {
-  if (hobj == kLastAdded) hobj = int(fObjHeap.size()) - 1;
-  if (hobj < 0 || size_t(hobj) >= fObjHeap.size() || !fObjHeap[size_t(hobj)]) return -1;
+  const auto& heap = objs().Heap;
+  if (hobj == kLastAdded) hobj = int(heap.size()) - 1;
+  if (hobj < 0 || size_t(hobj) >= heap.size() || !heap[size_t(hobj)]) return -1;
   return hobj;
 }
 
@@ -47,7 +71,7 @@ int TImageVect::requireLive(int hobj) const {
 
 const TIEVObject& TImageVect::object(int hobj) const {
   if (hobj == kTemplate) return fNewObj;
-  return *fObjHeap[size_t(requireLive(hobj))];
+  return *objs().Heap[size_t(requireLive(hobj))];
 }
 
 TIEVObject& TImageVect::object(int hobj) {
@@ -55,10 +79,13 @@ TIEVObject& TImageVect::object(int hobj) {
 }
 
 void TImageVect::changed(int hobj) {
-  if (hobj != kTemplate) Update();
+  if (hobj == kTemplate) return;
+  document()->SetModified(true);
+  Update();
 }
 
 void TImageVect::vectorialChanged() {
+  document()->SetModified(true);
   if (OnVectorialChanged) OnVectorialChanged(this);
 }
 

@@ -1,7 +1,8 @@
 // TImageVect: the image view with a layer of vector objects over the image (lines with arrow
-// ends, boxes, ellipses, text memos ...). This part holds the object store: the records on a
-// heap addressed by stable integer handles, the drawing order, the selection with its groups,
-// the template that the next object is made from, and the indexed Obj* properties.
+// ends, boxes, ellipses, text memos ...). The objects belong to the shown document
+// (AnnotationObjects: records on a heap addressed by stable integer handles, the drawing order,
+// the selection, the pictures); this class edits them through handles and the indexed Obj*
+// properties, and keeps the template that the next object is made from.
 //
 // Handles: 0.. name heap entries; -1 the template; -2 the object added last (the last heap
 // entry); -9 all selected objects where an operation says so. A handle that names no live
@@ -23,7 +24,9 @@
 #include <optional>
 #include <vector>
 
+#include "vect/annotation_objects.h"
 #include "vect/memo_editor.h"
+#include "vect/object_placement.h"
 #include "vect/vect_interaction.h"
 #include "vect/vobject.h"
 #include "view/image_view.h"
@@ -66,7 +69,7 @@ class TImageVect : public TImageView {
   // hobj -9 removes every selected object, first selected first.
   void RemoveObject(int hobj);
   void RemoveAllObjects();
-  int ObjectsCount() const { return int(fObj.size()); }
+  int ObjectsCount() const { return int(objs().Order.size()); }
   // The handle at drawing position idx (0 is drawn first), -1 outside the range.
   int GetObjFromIndex(int idx) const;
   // The drawing position of hobj, -1 when it names no object.
@@ -79,7 +82,7 @@ class TImageVect : public TImageView {
   const TIEVObject& Obj(int hobj) const { return object(hobj); }
 
   // Selection and groups (image_vect_selection.cpp) -------------------------------------------
-  int SelObjectsCount() const { return int(fSelObj.size()); }
+  int SelObjectsCount() const { return int(objs().Selection.size()); }
   // The handle at selection position idx (in selection order), -1 outside the range.
   int SelObjects(int idx) const;
   bool IsSelObject(int hobj) const;
@@ -179,6 +182,12 @@ class TImageVect : public TImageView {
   VM_OBJ_PROPERTY(Bottom, y2)
 #undef VM_OBJ_PROPERTY
 
+  // Edits of the image's geometry ---------------------------------------------------------------
+  // Runs `apply`, an edit that turns, flips, crops or resizes the image, and moves the objects
+  // so that they stay over the same content (object_placement.h). With objects, the undo state
+  // saved first keeps them with the image, so that an undo turns both back.
+  void EditGeometry(const ImageGeometryEdit& edit, const std::function<void()>& apply);
+
   // Drawing and merging (image_vect_paint.cpp) -----------------------------------------------
   // Draws the objects into the view's bitmap (those of layer 0 when ObjAnchorToLayers), then
   // updates the view; the objects stay. AdaptBitmapPixelFormat first turns a bitmap of another
@@ -214,8 +223,8 @@ class TImageVect : public TImageView {
   void SetObjBitmap(int hobj, const TIEBitmap& bitmap);
   // The object's picture, null when it has none.
   const TIEBitmap* ObjBitmap(int hobj) const;
-  double ScaleFactor() const { return fScaleFactor; }
-  void SetScaleFactor(double v) { fScaleFactor = v; }
+  double ScaleFactor() const { return objs().ScaleFactor; }
+  void SetScaleFactor(double v) { objs().ScaleFactor = v; }
   // Writes one objects block: hobj -3 all objects in drawing order, else that object. False
   // when a write failed.
   bool SaveToStreamIEV(TIEStream& Stream, int hobj = kAllObjects);
@@ -314,6 +323,7 @@ class TImageVect : public TImageView {
   std::vector<uint8_t> WriteUndoState(TIEUndoSource source) override;
   void ReadUndoState(TIEUndoSource source, const std::vector<uint8_t>& data) override;
   void AttachIO(TImageIO& io) override;
+  void DocumentChanged(Document* previous) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -324,6 +334,8 @@ class TImageVect : public TImageView {
  private:
   friend class VectInteraction;
 
+  // The objects of the shown document (made for it when it has none yet).
+  AnnotationObjects& objs() const;
   // The record a handle names (-1 and -2 included); raises for anything else.
   TIEVObject& object(int hobj);
   const TIEVObject& object(int hobj) const;
@@ -340,7 +352,6 @@ class TImageVect : public TImageView {
   void vectorialChanged();
   TIELogFont& fontOf(int hobj);
   // image_vect_store.cpp
-  int addObject(TIEVObject o);
   void removeOne(int hobj);
   void moveInOrder(int hobj, int refobj, bool front);
   // image_vect_selection.cpp
@@ -366,14 +377,12 @@ class TImageVect : public TImageView {
   void mergeInto(TIEBitmap& target, const std::vector<int>& handles, bool antialias, bool adaptPixelFormat,
                  std::optional<int> layer);
   void mouseStable();
+  void moveTemplatePicture(AnnotationObjects& from, AnnotationObjects& to);
   // image_vect_files.cpp
-  void releasePicture(int idx);
-  void dropFreeTail();
   void clearObjects();
   void saveObjectUndo();
   void commitBlock(IevBlock block, bool append);
   void loadObjectFile(TIEStream& stream, int fileType, TIOParams& params, TProgressRec& progress);
-  bool readLayer(TIEStream& stream, TIEBitmap& layer, std::string& why);
   // image_vect_text.cpp. Starting edits only memos whose TextEditable is set; false otherwise.
   bool startTextEditing(int hobj);
   // Ends editing: the memo keeps the text, OnVectorialChanged is raised. False when none.
@@ -381,10 +390,7 @@ class TImageVect : public TImageView {
   void createTextControl();
   void placeTextEditor();
 
-  std::vector<std::unique_ptr<TIEVObject>> fObjHeap;  // by handle; null: a removed slot
-  std::vector<int> fObj;                               // drawing order, bottom first
-  std::vector<int> fSelObj;                            // selection order
-  TIEVObject fNewObj;                                  // the template
+  TIEVObject fNewObj;  // the template
   bool fObjGraphicRender = false;
   bool fFastDrawing = false;
   bool fLeftHeld = false;
@@ -393,20 +399,16 @@ class TImageVect : public TImageView {
   VectInteraction fInteraction{*this};
   int fObjDrawed = 0;
   int fObjLockPaint = 0;
-  struct PictureSlot {
-    std::shared_ptr<TIEBitmap> Bitmap;  // null: a free slot
-    int RefCount = 0;
-  };
-  std::vector<PictureSlot> fPictures;
-  double fScaleFactor = 1.0;
   int fTextEditing = -1;
   TIETextControl* fTextControl = nullptr;  // a child widget, hidden while not editing; its
                                            // dialogs may be replaced
 };
 
 // Makes the I/O engine read vector-object and layers-and-objects files without an annotation
-// view: the objects are drawn into the image through a temporary view. Needs the program's
-// QApplication and its main thread; elsewhere such a load fails. Programs call it once.
+// view: the objects are drawn into the image through a temporary view (needs the program's
+// QApplication and its main thread; elsewhere such a load fails). A decode for a document
+// (decode_job.h) reads them on any thread instead, keeping the objects editable in the
+// document's layer. Programs call it once.
 void installObjectFileImport();
 
 }  // namespace vm

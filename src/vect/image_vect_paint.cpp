@@ -33,12 +33,13 @@ void TImageVect::SetObjGraphicRender(bool v) {
 }
 
 TRect TImageVect::ObjectsExtents() const {
-  return extentsOf(fObj, [this](int h) -> const TIEVObject& { return *fObjHeap[size_t(h)]; });
+  const AnnotationObjects& store = objs();
+  return extentsOf(store.Order, [&store](int h) -> const TIEVObject& { return *store.Heap[size_t(h)]; });
 }
 
 std::vector<int> TImageVect::handlesFor(int hobj) const {
-  if (hobj == kAllObjects) return fObj;
-  if (hobj == kAllSelected) return fSelObj;
+  if (hobj == kAllObjects) return objs().Order;
+  if (hobj == kAllSelected) return objs().Selection;
   return {requireLive(hobj)};
 }
 
@@ -49,7 +50,7 @@ void TImageVect::drawObjects(QPainter& painter, QImage& target, std::vector<int>
   // handles is a copy: an event handler may add or remove objects.
   for (int h : handles) {
     if (liveHandle(h) < 0) continue;
-    TIEVObject& o = *fObjHeap[size_t(h)];
+    TIEVObject& o = *objs().Heap[size_t(h)];
     if (layer && o.Layer != *layer) continue;
     if (!o.Style.contains(ievsVisible)) continue;
     if (h == fTextEditing && !destination) continue;  // the editor shows it
@@ -83,8 +84,9 @@ void TImageVect::drawGrips(QPainter& painter) {
   painter.setPen(QPen(gripColor(ObjGripPen.Color), ObjGripPen.Width, ObjGripPen.Style == psClear ? Qt::NoPen : Qt::SolidLine));
   painter.setBrush(ObjGripBrush.Style == bsClear ? QBrush() : QBrush(gripColor(ObjGripBrush.Color)));
   const double g = ObjGripSize;
-  for (int h : fSelObj) {
-    const TIEVObject& o = *fObjHeap[size_t(h)];
+  const AnnotationObjects& store = objs();
+  for (int h : store.Selection) {
+    const TIEVObject& o = *store.Heap[size_t(h)];
     if (!o.Style.contains(ievsSelectable) || o.Style.contains(ievsHideGrips)) continue;
     const std::array<QPointF, 9> points = gripPoints(h);
     const size_t count = o.Kind == iekLINE ? 2 : 8;
@@ -143,8 +145,9 @@ bool TImageVect::LayersInsideImage() const {
   const ObjectMapping m = viewMapping();
   const ObjectPaintOptions options = viewPaintOptions(m);
   const int gripReach = ObjGripSize + ObjGripPen.Width + 1;
-  return std::none_of(fObj.begin(), fObj.end(), [&](int h) {
-    const QRect extent = objectTargetExtent(*fObjHeap[size_t(h)], m, options);
+  const AnnotationObjects& store = objs();
+  return std::none_of(store.Order.begin(), store.Order.end(), [&](int h) {
+    const QRect extent = objectTargetExtent(*store.Heap[size_t(h)], m, options);
     const int grips = IsSelObject(h) ? gripReach : 0;
     return !options.bitmapArea.contains(extent.adjusted(-grips, -grips, grips, grips));
   });
@@ -158,7 +161,7 @@ void TImageVect::LayerPainted(int layer, QImage& buffer, const QRect& updateRect
   const ObjectPaintOptions options = viewPaintOptions(m);
   QPainter painter(&buffer);
   painter.setClipRect(updateRect);
-  drawObjects(painter, buffer, fObj, m, options, nullptr, ObjAnchorToLayers ? std::optional<int>(layer) : std::nullopt,
+  drawObjects(painter, buffer, objs().Order, m, options, nullptr, ObjAnchorToLayers ? std::optional<int>(layer) : std::nullopt,
               updateRect, QPoint());
   drawGrips(painter);
 }
@@ -179,7 +182,7 @@ void TImageVect::mergeInto(TIEBitmap& target, const std::vector<int>& handles, b
   options.zoomWidth = ZoomObjectsWidth;
   const ObjectMapping whole = ObjectMapping::identity();
   QRect region;
-  for (int h : handles) region |= objectTargetExtent(*fObjHeap[size_t(h)], whole, options);
+  for (int h : handles) region |= objectTargetExtent(*objs().Heap[size_t(h)], whole, options);
   BitmapCanvas canvas(target, region);
   if (!canvas.isEmpty()) {
     const QPoint origin = canvas.origin();
@@ -206,7 +209,7 @@ void TImageVect::CopyObjectsToBack(bool Antialias, bool AdaptBitmapPixelFormat) 
 }
 
 void TImageVect::DrawObjectsToBitmap(TIEBitmap& target, bool Antialias, bool AdaptBitmapPixelFormat) {
-  mergeInto(target, fObj, Antialias, AdaptBitmapPixelFormat, std::nullopt);
+  mergeInto(target, objs().Order, Antialias, AdaptBitmapPixelFormat, std::nullopt);
 }
 
 void TImageVect::DrawOneObjectToBitmap(int hobj, TIEBitmap& target, bool Antialias, bool AdaptBitmapPixelFormat) {

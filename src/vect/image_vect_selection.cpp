@@ -5,20 +5,22 @@
 namespace vm {
 
 int TImageVect::SelObjects(int idx) const {
-  return idx >= 0 && idx < SelObjectsCount() ? fSelObj[size_t(idx)] : -1;
+  return idx >= 0 && idx < SelObjectsCount() ? objs().Selection[size_t(idx)] : -1;
 }
 
 bool TImageVect::IsSelObject(int hobj) const {
   const int h = liveHandle(hobj);
-  return h >= 0 && std::find(fSelObj.begin(), fSelObj.end(), h) != fSelObj.end();
+  const std::vector<int>& selection = objs().Selection;
+  return h >= 0 && std::find(selection.begin(), selection.end(), h) != selection.end();
 }
 
 std::vector<int> TImageVect::withGroup(int hobj) const {
+  const AnnotationObjects& store = objs();
   std::vector<int> members{hobj};
-  const int group = fObjHeap[size_t(hobj)]->GroupIndex;
+  const int group = store.Heap[size_t(hobj)]->GroupIndex;
   if (group == 0) return members;
-  for (int h : fObj) {
-    const TIEVObject& o = *fObjHeap[size_t(h)];
+  for (int h : store.Order) {
+    const TIEVObject& o = *store.Heap[size_t(h)];
     if (h != hobj && o.GroupIndex == group && o.Style.contains(ievsSelectable)) members.push_back(h);
   }
   return members;
@@ -33,38 +35,39 @@ void TImageVect::AddSelObject(int hobj) {
   const int h = requireLive(hobj);
   if (IsSelObject(h)) return;
   for (int member : withGroup(h))
-    if (!IsSelObject(member)) fSelObj.push_back(member);
+    if (!IsSelObject(member)) objs().Selection.push_back(member);
   selectionChanged();
 }
 
 void TImageVect::UnSelObject(int hobj) {
   const int h = requireLive(hobj);
   if (!IsSelObject(h)) return;
-  for (int member : withGroup(h)) std::erase(fSelObj, member);
+  for (int member : withGroup(h)) std::erase(objs().Selection, member);
   selectionChanged();
 }
 
 void TImageVect::UnSelAllObjects() {
-  fSelObj.clear();
+  objs().Selection.clear();
   selectionChanged();
 }
 
 void TImageVect::SelAllObjects() {
-  fSelObj = fObj;
+  objs().Selection = objs().Order;
   selectionChanged();
 }
 
-std::vector<int> TImageVect::chosen(bool bSelectedOnly) const { return bSelectedOnly ? fSelObj : fObj; }
+std::vector<int> TImageVect::chosen(bool bSelectedOnly) const { return bSelectedOnly ? objs().Selection : objs().Order; }
 
 void TImageVect::GroupObjects(bool bSelectedOnly) {
+  AnnotationObjects& store = objs();
   int largest = 0;
-  for (int h : fObj) largest = std::max(largest, fObjHeap[size_t(h)]->GroupIndex);
+  for (int h : store.Order) largest = std::max(largest, store.Heap[size_t(h)]->GroupIndex);
   const int group = std::max(1000, largest + 1);
-  for (int h : chosen(bSelectedOnly)) fObjHeap[size_t(h)]->GroupIndex = group;
+  for (int h : chosen(bSelectedOnly)) store.Heap[size_t(h)]->GroupIndex = group;
 }
 
 void TImageVect::UngroupObjects(bool bSelectedOnly) {
-  for (int h : chosen(bSelectedOnly)) fObjHeap[size_t(h)]->GroupIndex = 0;
+  for (int h : chosen(bSelectedOnly)) objs().Heap[size_t(h)]->GroupIndex = 0;
 }
 
 }  // namespace vm

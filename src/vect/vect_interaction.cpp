@@ -128,7 +128,7 @@ TIEVGripping VectInteraction::gripAt(QPoint p, int* hobj) const {
 // --- selecting -----------------------------------------------------------------------------
 
 void VectInteraction::deselectAllBut(int keep) {
-  const std::vector<int> selected = fView.fSelObj;
+  const std::vector<int> selected = fView.objs().Selection;
   for (int h : selected)
     if (h != keep && fView.OnUserDeselectObject) fView.OnUserDeselectObject(&fView, h);
   fView.UnSelAllObjects();
@@ -282,7 +282,7 @@ void VectInteraction::grippingMove(QPoint p, Qt::KeyboardModifiers mods) {
 void VectInteraction::rangeMove(QPoint p, bool shift) {
   fBand = RubberBand{iekBOX, fPress, p};
   const QRect band = bitmapRect(fPress, p);
-  if (!shift) fView.fSelObj.clear();
+  if (!shift) fView.objs().Selection.clear();
   for (int idx = 0; idx < fView.ObjectsCount(); ++idx) {
     const int h = fView.GetObjFromIndex(idx);
     const TIEVObject& o = fView.Obj(h);
@@ -290,7 +290,7 @@ void VectInteraction::rangeMove(QPoint p, bool shift) {
     const QRect r(QPoint(std::min(o.x1, o.x2), std::min(o.y1, o.y2)), QPoint(std::max(o.x1, o.x2), std::max(o.y1, o.y2)));
     if (!band.contains(r)) continue;
     for (int member : fView.withGroup(h))
-      if (!fView.IsSelObject(member)) fView.fSelObj.push_back(member);
+      if (!fView.IsSelObject(member)) fView.objs().Selection.push_back(member);
   }
   fView.selectionChanged();
 }
@@ -364,7 +364,7 @@ void VectInteraction::finishInserting() {
   if (fView.OnBeforeVectorialChanged) fView.OnBeforeVectorialChanged(&fView);
   fVectorialChanged = true;
   const int h = fView.AddNewObject();
-  fView.fSelObj.clear();
+  fView.objs().Selection.clear();
   if (fView.OnNewObject) fView.OnNewObject(&fView, h);
   fView.AddSelObject(h);
   if (!(fView.ObjEditOnNewText && editsText(kind) && fView.startTextEditing(h))) fView.vectorialChanged();

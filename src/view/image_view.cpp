@@ -10,13 +10,14 @@
 
 namespace vm {
 
-TImageView::TImageView(QWidget* parent) : TIEView(parent) {
+TImageView::TImageView(QWidget* parent) : TIEView(parent), fDocument(std::make_shared<Document>()) {
   LockUpdate();
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
-  fBitmap.Allocate(1, 1, ie24RGB);
-  fBitmap.Fill(ColorToRGB(fBackground));
+  image().Fill(ColorToRGB(fBackground));
+  fDocument->IO().Params().SetDpiX(fDpiX);
+  fDocument->IO().Params().SetDpiY(fDpiY);
   fSelMask.Allocate(1, 1);
 
   fHScroll = new QScrollBar(Qt::Horizontal, this);
@@ -48,62 +49,109 @@ TImageView::TImageView(QWidget* parent) : TIEView(parent) {
   UnlockUpdateEx();
 }
 
-TImageView::~TImageView() { fPlayer.stop(); }
-
-// --- bitmap and engines -------------------------------------------------------------------
+TImageView::~TImageView() {
+  fPlayer.stop();
+  if (fEnginesAttached) detachEngines();
+}
 
 TImageIO& TImageView::IO() {
-  if (!fIO) {
-    fIO = std::make_unique<TImageIO>(&fBitmap);
-    fIO->OnProgress = fOnProgress;
-    fIO->OnFinishWork = fOnFinishWork;
-    fIO->Params().SetDpiX(fDpiX);
-    fIO->Params().SetDpiY(fDpiY);
-    fIO->AttachedView.Background = [this] { return fBackground; };
-    fIO->AttachedView.SetBackground = [this](TColor c) { SetBackground(c); };
-    // A load keeps the zoom and the scroll position; the update clamps it to the new image.
-    fIO->OnImageLoaded = [this](void*) {
-      fileLoaded();
-      fUpdateReason = ieurIO;
-      Update();
-      ImageChange(0);
-    };
-    AttachIO(*fIO);
-  }
-  return *fIO;
+  if (!fEnginesAttached) attachEngines();
+  return fDocument->IO();
 }
 
 TImageProc& TImageView::Proc() {
-  if (!fProc) {
-    fProc = std::make_unique<TImageProc>(&fBitmap, true);
-    fProc->OnProgress = fOnProgress;
-    fProc->OnFinishWork = fOnFinishWork;
-    fProc->Background = fBackground;
-    fProc->OnGetSelection = [this]() -> const TIEMask* {
-      return fSelected && !fSelMask.IsEmpty() ? &fSelMask.mask() : nullptr;
-    };
-    fProc->OnSaveUndo = [this](void* sender, TIEUndoSource source) {
-      if (OnSaveUndo) OnSaveUndo(sender, source);
-    };
-    fProc->OnUndoRedo = [this](void* sender, bool isUndo, TIEUndoSource source, const TIEUndoData* data, int index,
-                               bool& handled) {
-      if (OnUndoRedo) OnUndoRedo(sender, isUndo, source, data, index, handled);
-    };
-    fProc->OnWriteUndoState = [this](TIEUndoSource source) { return WriteUndoState(source); };
-    fProc->OnReadUndoState = [this](TIEUndoSource source, const std::vector<uint8_t>& data) {
-      ReadUndoState(source, data);
-    };
-    // An edit or a restore replaced the pixels (1): new size, scroll clamping, mask resized.
-    // An undo or redo moved its states (2).
-    fProc->OnImageChange = [this](void*, int changeSource) {
-      if (changeSource == 1) {
-        fUpdateReason = ieurImageEdited;
-        Update();
-      }
-      ImageChange(changeSource);
-    };
-  }
-  return *fProc;
+  if (!fEnginesAttached) attachEngines();
+  return fDocument->Proc();
+}
+
+// --- the document and its engines ---------------------------------------------------------
+
+void TImageView::setDocument(std::shared_ptr<Document> document) {
+  if (!document) document = std::make_shared<Document>();
+  if (document == fDocument) return;
+  if (fEnginesAttached) detachEngines();
+  const std::shared_ptr<Document> previous = std::exchange(fDocument, std::move(document));
+  attachEngines();
+  fDocument->IO().BackgroundToView();
+  DocumentChanged(previous.get());
+  // Nothing of the view's own state belongs to the new image: no selection, no frames of the
+  // old file, no converted copy; the zoom and the scroll position stay and are clamped.
+  fPlayer.stop();
+  fileLoaded();
+  fSelected = false;
+  fVSel = TIEVectorizedSelection{};
+  fLastWidth = fLastHeight = -1;
+  fUpdateReason = ieurIO;
+  Update();
+  ImageChange(0);
+  fImageSet = !IsEmpty();  // an empty document shows as an empty view
+}
+
+// The engines report to the view that shows their document, and to no other. They are
+// attached on first use rather than in the constructor, so that a subclass's AttachIO runs.
+void TImageView::attachEngines() {
+  fEnginesAttached = true;
+  TImageIO& io = fDocument->IO();
+  io.OnProgress = fOnProgress;
+  io.OnFinishWork = fOnFinishWork;
+  io.AttachedView.Background = [this] { return fBackground; };
+  io.AttachedView.SetBackground = [this](TColor c) { SetBackground(c); };
+  // A load keeps the zoom and the scroll position; the update clamps it to the new image.
+  io.OnImageLoaded = [this](void*) {
+    fileLoaded();
+    fUpdateReason = ieurIO;
+    Update();
+    ImageChange(0);
+  };
+  AttachIO(io);
+
+  TImageProc& proc = fDocument->Proc();
+  proc.OnProgress = fOnProgress;
+  proc.OnFinishWork = fOnFinishWork;
+  proc.Background = fBackground;
+  proc.OnGetSelection = [this]() -> const TIEMask* {
+    return fSelected && !fSelMask.IsEmpty() ? &fSelMask.mask() : nullptr;
+  };
+  proc.OnSaveUndo = [this](void* sender, TIEUndoSource source) {
+    if (OnSaveUndo) OnSaveUndo(sender, source);
+  };
+  proc.OnUndoRedo = [this](void* sender, bool isUndo, TIEUndoSource source, const TIEUndoData* data, int index,
+                           bool& handled) {
+    if (OnUndoRedo) OnUndoRedo(sender, isUndo, source, data, index, handled);
+  };
+  proc.OnWriteUndoState = [this](TIEUndoSource source) { return WriteUndoState(source); };
+  proc.OnReadUndoState = [this](TIEUndoSource source, const std::vector<uint8_t>& data) {
+    ReadUndoState(source, data);
+  };
+  // An edit or a restore replaced the pixels (1): new size, scroll clamping, mask resized.
+  // An undo or redo moved its states (2): the image is no longer the file's either way.
+  proc.OnImageChange = [this](void*, int changeSource) {
+    if (changeSource == 1) {
+      fUpdateReason = ieurImageEdited;
+      Update();
+    } else if (changeSource == 2) {
+      fDocument->SetModified(true);
+    }
+    ImageChange(changeSource);
+  };
+}
+
+void TImageView::detachEngines() {
+  fEnginesAttached = false;
+  TImageIO& io = fDocument->IO();
+  io.OnProgress = nullptr;
+  io.OnFinishWork = nullptr;
+  io.OnImageLoaded = nullptr;
+  io.AttachedView = {};
+  TImageProc& proc = fDocument->Proc();
+  proc.OnProgress = nullptr;
+  proc.OnFinishWork = nullptr;
+  proc.OnGetSelection = nullptr;
+  proc.OnSaveUndo = nullptr;
+  proc.OnUndoRedo = nullptr;
+  proc.OnWriteUndoState = nullptr;
+  proc.OnReadUndoState = nullptr;
+  proc.OnImageChange = nullptr;
 }
 
 // The view has no objects or layers of its own to keep.
@@ -117,18 +165,18 @@ void TImageView::ReadUndoState(TIEUndoSource source, const std::vector<uint8_t>&
 
 void TImageView::SetOnProgress(TIEProgressEvent v) {
   fOnProgress = std::move(v);
-  if (fIO) fIO->OnProgress = fOnProgress;
-  if (fProc) fProc->OnProgress = fOnProgress;
+  IO().OnProgress = fOnProgress;
+  Proc().OnProgress = fOnProgress;
 }
 
 void TImageView::SetOnFinishWork(TNotifyEvent v) {
   fOnFinishWork = std::move(v);
-  if (fIO) fIO->OnFinishWork = fOnFinishWork;
-  if (fProc) fProc->OnFinishWork = fOnFinishWork;
+  IO().OnFinishWork = fOnFinishWork;
+  Proc().OnFinishWork = fOnFinishWork;
 }
 
 void TImageView::ImageChange(int ChangeSource) {
-  fModified = true;
+  if (ChangeSource == 1) fDocument->SetModified(true);
   if (ChangeSource == 0 || ChangeSource == 2) fAutoFitSuspended = false;
   if (OnImageChange) OnImageChange(this);
   if (fPlayer.Playing()) fPlayer.restart();
@@ -141,14 +189,14 @@ void TImageView::ImageChange(int ChangeSource) {
 }
 
 void TImageView::Clear() {
-  fBitmap.Fill(fillValueFor(fBitmap, ColorToRGB(fBackground)));
-  fBitmap.RemoveAlphaChannel(false);
+  image().Fill(fillValueFor(image(), ColorToRGB(fBackground)));
+  image().RemoveAlphaChannel(false);
   Update();
   ImageChange(2);
 }
 
 void TImageView::Blank() {
-  fBitmap.Allocate(1, 1, ie24RGB);
+  image().Allocate(1, 1, ie24RGB);
   Clear();
   fPlayer.stop();  // after Clear, whose image change would restart it
   fImageSet = false;
@@ -163,9 +211,9 @@ void TImageView::ClearAll() {
 
 void TImageView::Assign(const TImageView& Source) {
   LockUpdate();
-  fBitmap.Assign(Source.fBitmap);
+  image().Assign(Source.image());
   fBackground = Source.fBackground;
-  if (fProc) fProc->Background = fBackground;
+  Proc().Background = fBackground;
   fBackgroundStyle = Source.fBackgroundStyle;
   fEnableAlphaChannel = Source.fEnableAlphaChannel;
   fHorizAlignment = Source.fHorizAlignment;
@@ -181,14 +229,14 @@ void TImageView::Assign(const TImageView& Source) {
   ImageChange(2);
 }
 
-bool TImageView::IsEmpty() const { return fBitmap.IsEmpty() || (fBitmap.Width() < 2 && fBitmap.Height() < 2); }
+bool TImageView::IsEmpty() const { return image().IsEmpty() || (image().Width() < 2 && image().Height() < 2); }
 
 bool TImageView::IsEmpty2() const {
-  if (fBitmap.IsEmpty()) return true;
+  if (image().IsEmpty()) return true;
   if (fImageSet) return false;
-  if (fBitmap.Width() <= 1 || fBitmap.Height() <= 1) return true;
-  return fBitmap.Width() == width() && fBitmap.Height() == height() &&
-         rgbToColor(fBitmap.GetPixels(0, 0)) == ColorToRGB(fBackground);
+  if (image().Width() <= 1 || image().Height() <= 1) return true;
+  return image().Width() == width() && image().Height() == height() &&
+         rgbToColor(image().GetPixels(0, 0)) == ColorToRGB(fBackground);
 }
 
 void TImageView::SetDpiX(int v) { SetDPI(v, fDpiY); }
@@ -197,10 +245,8 @@ void TImageView::SetDpiY(int v) { SetDPI(fDpiX, v); }
 void TImageView::SetDPI(int x, int y) {
   fDpiX = x;
   fDpiY = y;
-  if (fIO) {
-    fIO->Params().SetDpiX(x);
-    fIO->Params().SetDpiY(y);
-  }
+  IO().Params().SetDpiX(x);
+  IO().Params().SetDpiY(y);
 }
 
 // --- update -------------------------------------------------------------------------------
@@ -216,7 +262,7 @@ void TImageView::applyGeometryInputs() {
   fGeometry.setAlignment(fHorizAlignment, fVertAlignment);
   fGeometry.setScrollBarsAlwaysVisible(fScrollBarsAlwaysVisible);
   fGeometry.setControlSize(width(), height());
-  fGeometry.setImageSize(fBitmap.Width(), fBitmap.Height());
+  fGeometry.setImageSize(image().Width(), image().Height());
 }
 
 void TImageView::autoFit() {
@@ -230,22 +276,22 @@ void TImageView::autoFit() {
 
 void TImageView::resizeSelectionMask() {
   if (fSelected)
-    fSelMask.Resize(fBitmap.Width(), fBitmap.Height());
+    fSelMask.Resize(image().Width(), image().Height());
   else
-    fSelMask.Allocate(fBitmap.Width(), fBitmap.Height());
+    fSelMask.Allocate(image().Width(), image().Height());
 }
 
 void TImageView::Update() {
   if (fUpdateLocked > 0) return;
   applyGeometryInputs();
   if ((fAutoShrink || fAutoStretch) && !fAutoFitSuspended) autoFit();
-  if (fBitmap.Width() != fLastWidth || fBitmap.Height() != fLastHeight) {
-    fLastWidth = fBitmap.Width();
-    fLastHeight = fBitmap.Height();
+  if (image().Width() != fLastWidth || image().Height() != fLastHeight) {
+    fLastWidth = image().Width();
+    fLastHeight = image().Height();
     resizeSelectionMask();
-    const TIEBitmap* alpha = fBitmap.AlphaChannelOpt();
-    if (alpha && (alpha->Width() != fBitmap.Width() || alpha->Height() != fBitmap.Height()))
-      fBitmap.ReplaceAlphaChannel(TIEBitmap::CreateAsAlphaChannel(fBitmap.Width(), fBitmap.Height(), fBitmap.Location()));
+    const TIEBitmap* alpha = image().AlphaChannelOpt();
+    if (alpha && (alpha->Width() != image().Width() || alpha->Height() != image().Height()))
+      image().ReplaceAlphaChannel(TIEBitmap::CreateAsAlphaChannel(image().Width(), image().Height(), image().Location()));
   }
   // Listeners hear of a clamped scroll position before it is applied.
   const ViewGeometry::UpdateReport report =
@@ -255,7 +301,7 @@ void TImageView::Update() {
   syncScrollBars();
   fBackBufferDirty = true;
   // Resizes and settings come here too; only another colour description needs a new lookup.
-  if (!(fBitmap.ColorProfile() == fDisplayTransformSource)) fDisplayTransformStale = true;
+  if (!(image().ColorProfile() == fDisplayTransformSource)) fDisplayTransformStale = true;
   if (fLockPaint == 0) QWidget::update();
   fUpdateReason = ieurDefault;
 }
@@ -338,7 +384,7 @@ void TImageView::onScrollAction(bool horizontal, int action) {
 void TImageView::SetBackground(TColor v) {
   if (v == fBackground) return;
   fBackground = v;
-  if (fProc) fProc->Background = v;
+  Proc().Background = v;
   fUpdateReason = ieurComponentStuffChanged;
   Update();
 }

@@ -1,6 +1,8 @@
-// TImageView: the control that shows the current image. It owns the bitmap, creates its I/O
-// engine (IO) and its processing engine (Proc) on first use, and shows the bitmap zoomed, scrolled and centred over a
-// background pattern, through a back buffer of the client's size. The arithmetic lives in
+// TImageView: the control that shows an image. The image is a document's (document.h): its
+// bitmap, its I/O engine (IO) and its processing engine (Proc) with the history are the
+// document's, and the view only shows them, zoomed, scrolled and centred over a background
+// pattern, through a back buffer of the client's size. A view given no document shows one of
+// its own. The arithmetic lives in
 // ViewGeometry (pure, tested without a widget); this class feeds it the widget's events and
 // paints what it computes.
 //
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "document/document.h"
 #include "io/image_io.h"
 #include "proc/image_proc.h"
 #include "view/display_color.h"
@@ -41,12 +44,17 @@ class TImageView : public TIEView {
   explicit TImageView(QWidget* parent = nullptr);
   ~TImageView() override;
 
-  // Bitmap and engines ------------------------------------------------------------------------
-  TIEBitmap* IEBitmap() override { return &fBitmap; }
-  const TIEBitmap& Bitmap() const { return fBitmap; }
+  // The document and its engines -------------------------------------------------------------
+  // Shows another document (null: a new empty one of the view's own). The view's selection,
+  // playback and display copy end; zoom and scroll position stay, clamped to the new image.
+  void setDocument(std::shared_ptr<Document> document);
+  const std::shared_ptr<Document>& document() const { return fDocument; }
+  TIEBitmap* IEBitmap() override { return &fDocument->Bitmap(); }
+  const TIEBitmap& Bitmap() const { return fDocument->Bitmap(); }
+  // The document's I/O engine, reporting to this view while it shows the document.
   TImageIO& IO();
-  // The processing engine: its edits work on the view's bitmap, crop to the view's selection,
-  // and update the view afterwards.
+  // The document's processing engine: its edits work on the bitmap, crop to the view's
+  // selection, and update the view afterwards.
   TImageProc& Proc();
   // Given to Proc's events of the same names: after an undo state was saved, and before one is
   // restored (a handler may restore it itself and set bHandled).
@@ -212,6 +220,8 @@ class TImageView : public TIEView {
   // The selected pixels as a bitmap of the selection's box; outside the mask Background (or
   // transparent without FillBackground). An empty selection leaves DestBitmap unchanged.
   void CopySelectionToBitmap(TIEBitmap& DestBitmap, bool FillBackground = true);
+  // The same from another bitmap of the image's size (a copy with annotations drawn in).
+  void CopySelectionToBitmap(const TIEBitmap& Source, TIEBitmap& DestBitmap, bool FillBackground);
   const SelectionMask& SelectionMaskOf() const { return fSelMask; }
   const TIEVectorizedSelection& VectorizedSelection() const { return fVSel; }
 
@@ -247,8 +257,12 @@ class TImageView : public TIEView {
   // a subclass with more to keep adds its own sources.
   virtual std::vector<uint8_t> WriteUndoState(TIEUndoSource source);
   virtual void ReadUndoState(TIEUndoSource source, const std::vector<uint8_t>& data);
-  // Called once, when IO() makes the engine: a subclass tells the engine what it handles.
+  // Called when the view attaches to a document's I/O engine: a subclass tells the engine
+  // what it handles.
   virtual void AttachIO(TImageIO& io) {}
+  // Called when another document is shown (previous: the one shown before), before the view
+  // updates for it.
+  virtual void DocumentChanged(Document* previous) {}
   // A subclass drawing over the image in LayerPainted sets this: it gets the back buffer in
   // client row order (scrolls then move pixels instead of rotating the rows).
   bool fDrawsOverImage = false;
@@ -265,6 +279,10 @@ class TImageView : public TIEView {
 
  private:
   // image_view.cpp
+  TIEBitmap& image() { return fDocument->Bitmap(); }
+  const TIEBitmap& image() const { return fDocument->Bitmap(); }
+  void attachEngines();
+  void detachEngines();
   void layoutChildren();
   void syncScrollBars();
   void onScrollAction(bool horizontal, int action);
@@ -306,9 +324,8 @@ class TImageView : public TIEView {
   void pasteInto(const TIEBitmap& pasted);
   void saveUndoFor(const char* caption, int operation);
 
-  TIEBitmap fBitmap;
-  std::unique_ptr<TImageIO> fIO;
-  std::unique_ptr<TImageProc> fProc;
+  std::shared_ptr<Document> fDocument;
+  bool fEnginesAttached = false;
   ViewGeometry fGeometry;
   QScrollBar* fHScroll = nullptr;
   QScrollBar* fVScroll = nullptr;
@@ -321,7 +338,6 @@ class TImageView : public TIEView {
   TIEUpdateReason fUpdateReason = ieurDefault;
   int fLastWidth = -1, fLastHeight = -1;
   bool fImageSet = false;
-  bool fModified = false;
   bool fAutoShrink = false, fAutoStretch = false;
   bool fAutoFitSuspended = false;
   int fDpiX = 300, fDpiY = 300;

@@ -26,8 +26,8 @@ bool TImageView::handleArrowKey(int key, Qt::KeyboardModifiers mods) {
     if (mods & Qt::ControlModifier) {
       // Ctrl moves the bottom-right corner instead.
       SelRect r = fVSel.LastRectangle();
-      r.x2 = std::clamp(r.x2 + dx * step, r.x1 + 1, fBitmap.Width());
-      r.y2 = std::clamp(r.y2 + dy * step, r.y1 + 1, fBitmap.Height());
+      r.x2 = std::clamp(r.x2 + dx * step, r.x1 + 1, image().Width());
+      r.y2 = std::clamp(r.y2 + dy * step, r.y1 + 1, image().Height());
       fVSel.SetLastRectangle(r);
     } else {
       shiftSelection(dx * step, dy * step);
@@ -102,12 +102,12 @@ void TImageView::saveUndoFor(const char* caption, int operation) {
 }
 
 void TImageView::CopyToClipboard() {
-  if (fBitmap.IsEmpty()) return;
+  if (image().IsEmpty()) return;
   TIEBitmap copy;
   if (fSelected)
     CopySelectionToBitmap(copy, true);
   else
-    copy.Assign(fBitmap);
+    copy.Assign(image());
   if (!copy.IsEmpty()) copyToSystemClipboard(copy);
 }
 
@@ -116,11 +116,12 @@ void TImageView::CutToClipboard() {
   if (!fSelected || fSelMask.IsEmpty()) {
     saveUndoFor("Cut", kOpCut);
     Blank();
+    document()->SetModified(true);
     return;
   }
   saveUndoFor("Cut Selection", kOpCutSelection);
   // The cut area takes the background colour, run by run along each row.
-  const double background = fillValueFor(fBitmap, ColorToRGB(fBackground));
+  const double background = fillValueFor(image(), ColorToRGB(fBackground));
   for (int y = fSelMask.Y1; y <= fSelMask.Y2; ++y)
     for (int x = fSelMask.X1; x <= fSelMask.X2;) {
       if (!fSelMask.GetPixel(x, y)) {
@@ -129,7 +130,7 @@ void TImageView::CutToClipboard() {
       }
       int end = x;
       while (end + 1 <= fSelMask.X2 && fSelMask.GetPixel(end + 1, y)) ++end;
-      fBitmap.FillRect(x, y, end, y, background);
+      image().FillRect(x, y, end, y, background);
       x = end + 1;
     }
   fUpdateReason = ieurImageEdited;
@@ -147,21 +148,21 @@ bool TImageView::PasteFromClipboard() {
 void TImageView::pasteInto(const TIEBitmap& pasted) {
   if (!fSelected || fSelMask.IsEmpty()) {
     saveUndoFor("Paste", kOpPaste);
-    fBitmap.Assign(pasted);
+    image().Assign(pasted);
   } else {
     saveUndoFor("Paste", kOpPasteSelection);
     // Stretched over the selection's box, written where the mask is set.
-    if (fBitmap.PixelFormat() == ie8p || fBitmap.PixelFormat() == ie1g) fBitmap.SetPixelFormat(ie24RGB);
+    if (image().PixelFormat() == ie8p || image().PixelFormat() == ie1g) image().SetPixelFormat(ie24RGB);
     const int bx = fSelMask.X1, by = fSelMask.Y1;
     const int bw = fSelMask.X2 - bx + 1, bh = fSelMask.Y2 - by + 1;
     const TIEBitmap* pastedAlpha = pasted.AlphaChannelOpt();
-    TIEBitmap* alpha = fBitmap.AlphaChannelOpt();
+    TIEBitmap* alpha = image().AlphaChannelOpt();
     for (int y = 0; y < bh; ++y) {
       const int sy = int(int64_t(y) * pasted.Height() / bh);
       for (int x = 0; x < bw; ++x) {
         if (!fSelMask.GetPixel(bx + x, by + y)) continue;
         const int sx = int(int64_t(x) * pasted.Width() / bw);
-        fBitmap.SetPixels(bx + x, by + y, pasted.GetPixels(sx, sy));
+        image().SetPixels(bx + x, by + y, pasted.GetPixels(sx, sy));
         if (alpha) alpha->SetPixels_ie8(bx + x, by + y, pastedAlpha ? pastedAlpha->GetPixels_ie8(sx, sy) : 255);
       }
     }

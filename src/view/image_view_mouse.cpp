@@ -125,7 +125,7 @@ void TImageView::rebuildRectangle(QPoint current, Qt::KeyboardModifiers mods) {
     by2 = by1 + SelectionAbsHeight;
   }
   const bool square = SelectionAspectRatio < 0 && (mods & Qt::AltModifier);
-  const SelRect r = buildSelectionRect(bx1, by1, bx2, by2, square, SelectionAspectRatio, fBitmap.Width(), fBitmap.Height());
+  const SelRect r = buildSelectionRect(bx1, by1, bx2, by2, square, SelectionAspectRatio, image().Width(), image().Height());
   fSelected = true;
   if (mods & (Qt::ShiftModifier | Qt::ControlModifier)) {
     // The rectangle being drawn replaces what was added since the press.
@@ -143,7 +143,7 @@ void TImageView::rebuildRectangle(QPoint current, Qt::KeyboardModifiers mods) {
 }
 
 void TImageView::resizeWithGrip(QPoint current, bool keepRatio) {
-  const int w = fBitmap.Width(), h = fBitmap.Height();
+  const int w = image().Width(), h = image().Height();
   const int bx = std::clamp(XScr2Bmp(current.x()), 0, w - 1), by = std::clamp(YScr2Bmp(current.y()), 0, h - 1);
   SelRect r = fVSel.LastRectangle();
   // The dragged edge follows the pixel under the mouse; right and bottom edges lie one past it.
@@ -174,7 +174,7 @@ void TImageView::resizeWithGrip(QPoint current, bool keepRatio) {
 }
 
 void TImageView::shiftSelection(int dx, int dy) {
-  const int w = fBitmap.Width(), h = fBitmap.Height();
+  const int w = image().Width(), h = image().Height();
   // The shift is reduced so that the selection stays wholly inside the image.
   dx = std::clamp(dx, -fVSel.RX1, w - fVSel.RX2);
   dy = std::clamp(dy, -fVSel.RY1, h - fVSel.RY2);

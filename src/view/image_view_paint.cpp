@@ -29,10 +29,10 @@ TImageView::BufferKey TImageView::currentBufferKey() const {
 
 const DisplayTransform* TImageView::DisplayTransformInUse() {
   if (fDisplayTransformStale || fDisplayColorGeneration != displayColorGeneration()) {
-    std::shared_ptr<const DisplayTransform> transform = displayTransformFor(fBitmap);
+    std::shared_ptr<const DisplayTransform> transform = displayTransformFor(image());
     if (transform != fDisplayTransform) fDisplayCopy.drop();
     fDisplayTransform = std::move(transform);
-    fDisplayTransformSource = fBitmap.ColorProfile();
+    fDisplayTransformSource = image().ColorProfile();
     fDisplayTransformStale = false;
     fBackBufferDirty |= fDisplayColorGeneration != displayColorGeneration();
     fDisplayColorGeneration = displayColorGeneration();
@@ -42,20 +42,20 @@ const DisplayTransform* TImageView::DisplayTransformInUse() {
 
 const TIEBitmap& TImageView::paintSource(RenderOptions& options) {
   const DisplayTransform* transform = DisplayTransformInUse();
-  if (const TIEBitmap* copy = fDisplayCopy.readyFor(fBitmap, transform)) {
-    options.alphaSource = &fBitmap;
+  if (const TIEBitmap* copy = fDisplayCopy.readyFor(image(), transform)) {
+    options.alphaSource = &image();
     return *copy;
   }
   options.transform = transform;
   // The copy is started after this paint, so that the image shows first.
-  if (transform && !fDisplayCopyAsked && !fDisplayCopy.covers(fBitmap, transform)) {
+  if (transform && !fDisplayCopyAsked && !fDisplayCopy.covers(image(), transform)) {
     fDisplayCopyAsked = true;
     QTimer::singleShot(0, this, [this] {
       fDisplayCopyAsked = false;
-      if (DisplayTransformInUse() && isDrawable(fBitmap)) fDisplayCopy.start(fBitmap, fDisplayTransform);
+      if (DisplayTransformInUse() && isDrawable(image())) fDisplayCopy.start(image(), fDisplayTransform);
     });
   }
-  return fBitmap;
+  return image();
 }
 
 void TImageView::renderBackBuffer() {
@@ -161,7 +161,7 @@ void TImageView::PaintToEx(TIEBitmap& ABitmap, const TIERect* UpdRect, bool draw
   if (UpdRect) clip = {UpdRect->Left, UpdRect->Top, UpdRect->Right, UpdRect->Bottom};
   RenderOptions options = renderOptions();
   options.drawBackground = drawBackground;
-  renderView(fBitmap, fGeometry, options, RenderTarget{buffer.bits(), buffer.bytesPerLine(), cw, ch}, clip);
+  renderView(image(), fGeometry, options, RenderTarget{buffer.bits(), buffer.bytesPerLine(), cw, ch}, clip);
   LayerPainted(0, buffer, QRect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
   for (int y = 0; y < ch; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(buffer.constScanLine(y));

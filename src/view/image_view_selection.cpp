@@ -40,7 +40,7 @@ void TImageView::Select(int x1, int y1, int x2, int y2, TIESelOp Op) {
   }
   if (x1 != x2 && y1 != y2) {
     const SelRect r = buildSelectionRect(XScr2Bmp(x1), YScr2Bmp(y1), XScr2Bmp(x2), YScr2Bmp(y2), false,
-                                         SelectionAspectRatio, fBitmap.Width(), fBitmap.Height());
+                                         SelectionAspectRatio, image().Width(), image().Height());
     fSelected = true;
     fVSel.AddRectangle(r, Op == iespSubtract ? 0 : 1);
     fVSel.Enabled = true;
@@ -83,14 +83,14 @@ void TImageView::Deselect() {
 
 // A selection kept by the undo history, laid on the image as it is now.
 void TImageView::restoreSelection(const std::vector<uint8_t>& state) {
-  const std::optional<TIEVectorizedSelection> kept = readSelectionState(state, fBitmap.Width(), fBitmap.Height());
+  const std::optional<TIEVectorizedSelection> kept = readSelectionState(state, image().Width(), image().Height());
   if (!kept || kept->PolygonCount() == 0) {
     Deselect();
     return;
   }
   fRectSelecting = fSelectMoving = false;
   fSelectResizing = ieNone;
-  fSelMask.Allocate(fBitmap.Width(), fBitmap.Height());
+  fSelMask.Allocate(image().Width(), image().Height());
   fVSel.Points = kept->Points;
   fVSel.Values = kept->Values;
   fVSel.UpdateBox();
@@ -108,7 +108,7 @@ int TImageView::SelX2() const { return selectionInProgress() ? fVSel.RX2 - 1 : f
 int TImageView::SelY2() const { return selectionInProgress() ? fVSel.RY2 - 1 : fSelMask.Y2; }
 
 TIERect TImageView::SelectedRect() const {
-  if (!fSelected) return TIERect{0, 0, fBitmap.Width(), fBitmap.Height()};
+  if (!fSelected) return TIERect{0, 0, image().Width(), image().Height()};
   return TIERect{SelX1(), SelY1(), SelX2() + 1, SelY2() + 1};
 }
 
@@ -117,7 +117,13 @@ bool TImageView::IsPointInsideSelection(int x, int y) const {
 }
 
 void TImageView::CopySelectionToBitmap(TIEBitmap& DestBitmap, bool FillBackground) {
-  if (fBitmap.IsEmpty()) throw EIEException("Method only supported for image layers");
+  CopySelectionToBitmap(image(), DestBitmap, FillBackground);
+}
+
+void TImageView::CopySelectionToBitmap(const TIEBitmap& Source, TIEBitmap& DestBitmap, bool FillBackground) {
+  if (Source.IsEmpty()) throw EIEException("Method only supported for image layers");
+  if (Source.Width() != image().Width() || Source.Height() != image().Height())
+    throw EIEException("The bitmap is not of the image's size");
   if (selectionInProgress()) {
     fSelMask.Empty();
     EndSelect();
@@ -127,10 +133,10 @@ void TImageView::CopySelectionToBitmap(TIEBitmap& DestBitmap, bool FillBackgroun
   if (fSelMask.IsEmpty()) return;
   const int x1 = fSelMask.X1, y1 = fSelMask.Y1;
   const int w = fSelMask.X2 - x1 + 1, h = fSelMask.Y2 - y1 + 1;
-  TIEBitmap result(w, h, fBitmap.PixelFormat());
+  TIEBitmap result(w, h, Source.PixelFormat());
   if (result.IsEmpty()) return;
-  fBitmap.CopyPaletteTo(result);
-  fBitmap.CopyRectTo(result, x1, y1, 0, 0, w, h, true);
+  Source.CopyPaletteTo(result);
+  Source.CopyRectTo(result, x1, y1, 0, 0, w, h, true);
   // Pixels of the box outside the mask: the background, or transparent.
   const double background = fillValueFor(result, ColorToRGB(fBackground));
   for (int y = 0; y < h; ++y)

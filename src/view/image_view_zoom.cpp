@@ -50,7 +50,7 @@ void TImageView::ZoomIn() { SetZoom(nextZoomStep(ZoomX(), GetIdealZoom(), true))
 void TImageView::ZoomOut() { SetZoom(nextZoomStep(ZoomX(), GetIdealZoom(), false)); }
 
 void TImageView::Fit(bool StretchSmall) {
-  if (fBitmap.Width() < 2 || fBitmap.Height() < 2) return;
+  if (image().Width() < 2 || image().Height() < 2) return;
   fGeometry.hideScrollBars();
   double z = GetIdealZoom();
   if (!StretchSmall && z > 100) z = 100;

@@ -3,8 +3,10 @@
 // test's own) the files the commands leave.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include "app/desktop_commands.h"
 #include "app/form18.h"
 #include "platform/desktop/desktop_sandbox.h"
 #include "platform/desktop/shell_integration.h"
@@ -41,8 +43,8 @@ class RecordingIntegration : public ShellIntegration {
 class DesktopCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form.ShowError = [this](const QString&, const QString& text) { errors << text; };
-    form.ShowMessage = [this](const QString& text) { messages << text; };
+    form.Prompts.ShowError = [this](const QString&, const QString& text) { errors << text; };
+    form.Prompts.ShowMessage = [this](const QString& text) { messages << text; };
     test::writeFile(picture, "");
   }
   QString wallpaperCall(int style) const { return QStringLiteral("wallpaper %1 %2").arg(form.CurrentFile).arg(style); }
@@ -59,7 +61,7 @@ class RecordedDesktopCommandsTest : public DesktopCommandsTest {
  protected:
   void SetUp() override {
     DesktopCommandsTest::SetUp();
-    form.OpenShellIntegration = [this] { return std::make_unique<RecordingIntegration>(desktop); };
+    form.Desktop->OpenShellIntegration = [this] { return std::make_unique<RecordingIntegration>(desktop); };
   }
 };
 
@@ -79,10 +81,15 @@ TEST_F(RecordedDesktopCommandsTest, WallpaperPlacementFollowsTheStyleList) {
 }
 
 TEST_F(RecordedDesktopCommandsTest, WallpaperTakesTheOpenedFileNotTheOneBrowsedTo) {
-  form.CurrentFile = QString::fromStdString(picture.string());
-  form.ShownFile = QString::fromStdString((dir / "other.png").string());
+  const std::filesystem::path opened = dir / "a.png";
+  for (const char* name : {"a.png", "b.png"})
+    ASSERT_EQ(test::run({"/usr/bin/convert", "-size", "4x4", "xc:red", (dir / name).string()}).exitCode, 0);
+  form.Session->open(QString::fromStdString(opened.string()), ShowOrigin::OpenCommand);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Session->Shown() != nullptr; }, 20000));
+  form.AdvGlowButton7Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Session->Shown()->Path().endsWith("b.png"); }, 20000));
   form.AdvGlowButton21->click();
-  EXPECT_EQ(desktop.calls, QStringList{wallpaperCall(2)});
+  EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("wallpaper %1 2").arg(QString::fromStdString(opened.string()))});
 }
 
 TEST_F(RecordedDesktopCommandsTest, WallpaperWithoutAnOpenFileChangesNothing) {

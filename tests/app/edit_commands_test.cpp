@@ -392,8 +392,12 @@ TEST_F(FontControlsTest, UndoKeysStayWithTheTextEditor) {
   w->form.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w->form));
   TImageVect& v = *w->form.ImageVect1;
-  w->form.AdvGlowButton13->click();
+  w->form.AdvGlowButton13->click();  // a flip moves the memo too, so its editing ends
   ASSERT_TRUE(v.Proc().CanUndo());
+  ASSERT_FALSE(v.IsEditMode());
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QApplication::sendEvent(&v, &f2);
+  ASSERT_TRUE(v.IsEditMode());
   v.TextEditor()->setFocus();
   QTest::keyClick(v.TextEditor(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(v.Proc().CanUndo()) << "the editor's key, not the image's undo";

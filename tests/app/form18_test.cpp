@@ -9,8 +9,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "app/file_list_box.h"
+#include "document/folder_list.h"
 #include "app/form18.h"
+#include "app/image_info.h"
+#include "app/screen_modes.h"
 #include "app/startup_decode.h"
 #include "image/exception.h"
 #include "io/codecs/metafile/metafile_import.h"
@@ -68,6 +70,7 @@ TEST_F(FolderTest, StartUpWithoutAFileShowsAnEmptyWindow) {
   w.watch();
   w.form.AdvGlowButton7Click();
   w.form.AdvGlowButton8Click();
+  w.settle();
   EXPECT_TRUE(w.shown.isEmpty());
   EXPECT_TRUE(w.errors.isEmpty());
 }
@@ -77,7 +80,7 @@ TEST_F(FolderTest, StartUpWithAFileRunsTheShowFileSteps) {
   EXPECT_EQ(w.form.CurrentFile, path("b.jpg"));
   EXPECT_EQ(w.form.caption(), "图像查看器---" + path("b.jpg"));
   EXPECT_EQ(w.form.IEFileListBox1->Count(), 3);
-  EXPECT_EQ(w.form.IEFileListBox1->ItemIndex(), 0);
+  EXPECT_EQ(w.form.IEFileListBox1->ItemIndex(), 1) << "the list stands at the shown file";
   EXPECT_LT(w.form.ImageVect1->ZoomX(), 100);  // fitted
   EXPECT_EQ(w.form.ImageVect1->IEBitmap()->Width(), 3000);
   EXPECT_FALSE(w.form.Panel1->isVisibleTo(&w.form));
@@ -111,6 +114,7 @@ TEST_F(FolderTest, ADropOfThreeFilesOpensTheFirst) {
   ASSERT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&w.form, &drop);
+  w.settle();
   EXPECT_EQ(w.shown, QStringList{"c.bmp"});
   EXPECT_EQ(w.form.CurrentFile, path("c.bmp"));
   EXPECT_EQ(w.form.statusText(0), QStringLiteral("分辨率: 1500 x 2500 像素"));
@@ -121,47 +125,43 @@ TEST_F(FolderTest, ADropOfThreeFilesOpensTheFirst) {
 TEST_F(FolderTest, CancellingTheOpenDialogChangesNothing) {
   Window w(path("a.png"));
   w.watch();
-  w.form.ExecuteOpenDialog = [] { return QString(); };
+  w.form.Prompts.ExecuteOpenDialog = [](TImageIO&) { return QString(); };
   w.form.AdvBadgeGlowButton1Click();
   EXPECT_EQ(w.form.caption(), "图像查看器---" + path("a.png"));
   EXPECT_TRUE(w.shown.isEmpty());
-  w.form.ExecuteOpenDialog = [this] { return path("b.jpg"); };
+  w.form.Prompts.ExecuteOpenDialog = [this](TImageIO&) { return path("b.jpg"); };
   w.form.AdvBadgeGlowButton1Click();
+  w.settle();
   EXPECT_EQ(w.shown, QStringList{"b.jpg"});
   EXPECT_EQ(w.form.CurrentFile, path("b.jpg"));
 }
 
-// One row per step: the command, then the file shown, whether it was fitted, the caption's
-// file and the list index after it.
-struct BrowseStep {
-  int direction;  // +1 next, -1 previous
-  const char* shown;
-  bool fitted;
-  const char* caption;
-  int index;
-};
-
-TEST_F(FolderTest, BrowsingWrapsAroundAsTheTableSays) {
+// Every step shows the neighbour of the shown file, wrapping at the ends, fits it and names it
+// in the caption; the list stands at it.
+TEST_F(FolderTest, BrowsingFollowsTheShownFileAndWraps) {
   const struct {
     const char* opened;
-    std::vector<BrowseStep> steps;
+    std::vector<int> directions;
+    std::vector<const char*> shown;
   } cases[] = {
-      {"c.bmp", {{+1, "a.png", true, "a.png", 1}, {+1, "b.jpg", true, "b.jpg", 2}, {+1, "c.bmp", false, "b.jpg", 0},
-                 {+1, "a.png", true, "a.png", 1}}},
-      {"c.bmp", {{-1, "a.png", false, "c.bmp", 2}, {-1, "c.bmp", true, "c.bmp", 1}, {-1, "b.jpg", true, "b.jpg", 0}}},
+      {"c.bmp", {+1, +1, +1, +1}, {"a.png", "b.jpg", "c.bmp", "a.png"}},
+      {"c.bmp", {-1, -1, -1}, {"b.jpg", "a.png", "c.bmp"}},
+      {"a.png", {-1, +1}, {"c.bmp", "a.png"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
     Window w(path(c.opened));
     w.watch();
-    for (const BrowseStep& step : c.steps) {
-      const double zoomBefore = w.form.ImageVect1->ZoomX();
-      w.form.ImageVect1->SetZoom(333);  // a fit replaces this zoom; no fit keeps it
-      if (step.direction > 0) w.form.AdvGlowButton7Click(); else w.form.AdvGlowButton8Click();
-      SCOPED_TRACE(step.shown);
-      EXPECT_EQ(QFileInfo(w.form.ShownFile).fileName(), step.shown);
-      EXPECT_EQ(w.form.ImageVect1->ZoomX() != 333, step.fitted) << zoomBefore;
-      EXPECT_EQ(w.form.caption(), "图像查看器---" + path(step.caption));
-      EXPECT_EQ(w.form.IEFileListBox1->ItemIndex(), step.index);
+    for (size_t k = 0; k < c.directions.size(); ++k) {
+      w.form.ImageVect1->SetZoom(333);  // a fit replaces this zoom
+      if (c.directions[k] > 0) w.form.AdvGlowButton7Click(); else w.form.AdvGlowButton8Click();
+      w.settle();
+      SCOPED_TRACE(c.shown[k]);
+      EXPECT_EQ(w.shownName(), c.shown[k]);
+      EXPECT_NE(w.form.ImageVect1->ZoomX(), 333) << "fitted";
+      EXPECT_EQ(w.form.caption(), "图像查看器---" + path(c.shown[k]));
+      EXPECT_EQ(w.form.IEFileListBox1->Entry(w.form.IEFileListBox1->ItemIndex()), c.shown[k]);
+      EXPECT_EQ(w.form.CurrentFile, path(c.opened)) << "browsing keeps the opened file";
     }
     EXPECT_TRUE(w.errors.isEmpty());
   }
@@ -172,10 +172,11 @@ TEST_F(FolderTest, TheArrowKeysBrowse) {
   w.watch();
   w.form.show();
   w.form.ImageVect1->setFocus();
-  QTest::keyClick(w.form.ImageVect1, Qt::Key_Right);
-  QTest::keyClick(w.form.ImageVect1, Qt::Key_Right);
-  QTest::keyClick(w.form.ImageVect1, Qt::Key_Left);
-  EXPECT_EQ(w.shown, (QStringList{"a.png", "b.jpg", "c.bmp"}));
+  for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}) {
+    QTest::keyClick(w.form.ImageVect1, key);
+    w.settle();
+  }
+  EXPECT_EQ(w.shown, (QStringList{"a.png", "b.jpg", "a.png"}));
 }
 
 TEST_F(FolderTest, TheDeleteKeyRemovesTheSelectedAnnotationsAndLeavesTheImage) {
@@ -193,7 +194,7 @@ TEST_F(FolderTest, TheDeleteKeyRemovesTheSelectedAnnotationsAndLeavesTheImage) {
   ASSERT_EQ(view.ObjectsCount(), 1);
   EXPECT_EQ(view.GetObjFromIndex(0), kept);
   EXPECT_TRUE(test::samePixels(before, view.Bitmap()));
-  EXPECT_EQ(QFileInfo(w.form.ShownFile).fileName(), "a.png");  // the file is not deleted either
+  EXPECT_EQ(w.shownName(), "a.png");  // the file is not deleted either
   EXPECT_TRUE(w.errors.isEmpty());
 }
 
@@ -207,7 +208,7 @@ TEST_F(FolderTest, SaveAsWritesTheAnnotatedImageAndLeavesTheViewAsItWas) {
   view.SetObjBrushColor(box, 0xFF0000);
   ScratchDir out;
   QString chosen = q(out / "saved.bmp");
-  w.form.ExecuteSaveDialog = [&] { return chosen; };
+  w.form.Prompts.ExecuteSaveDialog = [&](TImageIO&, const QString&) { return chosen; };
   QTest::mouseClick(w.form.AdvBadgeGlowButton2, Qt::LeftButton);
   EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
   const auto rgb = test::run({"/usr/bin/convert", q(out / "saved.bmp").toStdString(), "-format", "%[pixel:p{20,20}] %[pixel:p{100,70}]", "info:"});
@@ -233,6 +234,7 @@ TEST_F(FolderTest, OneFileFolderShowsThatFileOnEveryStep) {
   w.watch();
   w.form.AdvGlowButton7Click();
   w.form.AdvGlowButton8Click();
+  w.settle();
   EXPECT_EQ(w.shown, (QStringList{"only.png", "only.png"}));
   EXPECT_EQ(w.form.IEFileListBox1->ItemIndex(), 0);
 }
@@ -255,6 +257,12 @@ TEST(FolderList, ListsReadableImagesOnlySortedWithoutRegardToCase) {
   EXPECT_EQ(list.GetFilename(), q(dir / "b.PNG"));
   list.SetItemIndex(list.Count());  // past the end: no selection
   EXPECT_EQ(list.ItemIndex(), -1);
+  EXPECT_EQ(list.StepFrom(+1), 0);
+  EXPECT_EQ(list.StepFrom(-1), list.Count() - 1);
+  list.SetItemIndex(0);
+  EXPECT_EQ(list.StepFrom(-1), list.Count() - 1);
+  EXPECT_EQ(list.IndexOfPath(q(dir / "c.tiff")), 2);
+  EXPECT_EQ(list.IndexOfPath(q(dir / "notes.txt")), -1);
 }
 
 class TrashTest : public FolderTest {
@@ -269,17 +277,20 @@ class TrashTest : public FolderTest {
 TEST_F(TrashTest, DeleteMovesTheShownFileToTheTrash) {
   Window w(path("c.bmp"));
   w.watch();
-  // Three steps from c end on c again while the caption still names b: c is the one deleted.
-  for (int i = 0; i < 3; ++i) w.form.AdvGlowButton7Click();
-  ASSERT_EQ(QFileInfo(w.form.ShownFile).fileName(), "c.bmp");
+  for (int i = 0; i < 3; ++i) {
+    w.form.AdvGlowButton7Click();
+    w.settle();
+  }
+  ASSERT_EQ(w.shownName(), "c.bmp");
   w.form.AdvGlowButton27Click();
+  w.settle();
   EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
   EXPECT_FALSE(fs::exists(dir / "c.bmp"));
   EXPECT_TRUE(fs::exists(dir / "b.jpg"));
   EXPECT_TRUE(fs::exists(dir / "data" / "Trash" / "files" / "c.bmp"));
   EXPECT_TRUE(fs::exists(dir / "data" / "Trash" / "info" / "c.bmp.trashinfo"));
   EXPECT_EQ(w.form.IEFileListBox1->Count(), 2);
-  EXPECT_EQ(QFileInfo(w.form.ShownFile).fileName(), "a.png");  // the first file of the folder
+  EXPECT_EQ(w.shownName(), "a.png");  // the first file of the folder
   EXPECT_EQ(w.form.caption(), "图像查看器---" + path("a.png"));
 }
 
@@ -288,6 +299,7 @@ TEST_F(TrashTest, DeletingTheLastImageLeavesAnEmptyView) {
   Window w(aloneIn(single));
   w.watch();
   w.form.AdvGlowButton27Click();
+  w.settle();
   EXPECT_FALSE(fs::exists(single / "only.png"));
   EXPECT_EQ(w.form.IEFileListBox1->Count(), 0);
   EXPECT_TRUE(w.form.ImageVect1->IsEmpty2());
@@ -316,44 +328,71 @@ TEST_F(FolderTest, PagesOfAThreePageTiffUnderBothExtensions) {
     EXPECT_FALSE(f.AdvShapeButton4->isEnabled());
     EXPECT_TRUE(f.AdvShapeButton1->isEnabled());
     f.AdvShapeButton1Click();
+    w.settle();
     f.AdvShapeButton1Click();
+    w.settle();
     EXPECT_EQ(f.Label3->text(), " 3 / 3");
     EXPECT_TRUE(f.AdvShapeButton4->isEnabled());
     EXPECT_FALSE(f.AdvShapeButton1->isEnabled());
     EXPECT_EQ(f.ImageVect1->IEBitmap()->GetPixels(0, 0), (TRGB{255, 0, 0}));  // the blue page
     f.AdvShapeButton4Click();
+    w.settle();
     EXPECT_EQ(f.Label3->text(), " 2 / 3");
     EXPECT_TRUE(w.errors.isEmpty());
+    EXPECT_EQ(f.caption(), "图像查看器---" + path(name)) << "pages are steps within the file";
   }
 }
 
-TEST_F(FolderTest, SlideshowShowsTheIndexedEntryThenEveryEntryAndEscStopsIt) {
-  Window w(path("a.png"));
+// The navigator follows the shown file: a file of one image hides it, and a page step never
+// reaches another file than the shown one.
+TEST_F(FolderTest, PagesFollowTheShownFile) {
+  convert({"-size", "10x10", "xc:red", "-size", "20x20", "xc:blue", path("d.tif").toStdString()});
+  Window w(path("d.tif"));
+  w.watch();
+  w.form.AdvShapeButton1Click();
+  w.settle();
+  ASSERT_EQ(w.form.Label3->text(), " 2 / 2");
+  w.form.AdvGlowButton7Click();
+  w.settle();
+  EXPECT_EQ(w.shownName(), "a.png");
+  EXPECT_FALSE(w.form.Panel1->isVisibleTo(&w.form));
+  w.shown.clear();
+  w.form.AdvShapeButton1Click();
+  w.form.AdvShapeButton4Click();
+  w.settle();
+  EXPECT_TRUE(w.shown.isEmpty());
+  EXPECT_EQ(w.form.ImageVect1->IEBitmap()->Width(), 120);
+  EXPECT_EQ(w.form.caption(), "图像查看器---" + path("a.png"));
+}
+
+TEST_F(FolderTest, SlideshowStartsAtTheShownFileShowsEachOnceAndEscStopsIt) {
+  Window w(path("b.jpg"));
   w.watch();
   w.form.show();
-  w.form.setSlideshowDelay(20);
+  w.form.setSlideshowDelay(50);
   w.form.AdvGlowButton4Click();
   EXPECT_TRUE(w.form.slideshowRunning());
   EXPECT_FALSE(w.form.AdvToolBarPager1->isVisible());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form.slideshowRunning(); }, 5000));
-  EXPECT_EQ(w.shown, (QStringList{"a.png", "a.png", "b.jpg", "c.bmp"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form.slideshowRunning(); }, 10000));
+  w.settle();
+  EXPECT_EQ(w.shown, (QStringList{"b.jpg", "c.bmp", "a.png"}));
+  EXPECT_EQ(w.form.caption(), "图像查看器---" + path("a.png")) << "the caption names the file shown last";
   EXPECT_TRUE(w.form.AdvToolBarPager1->isVisible());
   EXPECT_FALSE(w.form.isFullScreen());
 
   // Esc between pictures stops it at once; a second slideshow then runs normally.
   w.shown.clear();
-  w.form.setSlideshowDelay(200);
-  w.form.IEFileListBox1->SetItemIndex(0);
+  w.form.setSlideshowDelay(2000);
   w.form.AdvGlowButton4Click();
   QTest::keyClick(w.form.ImageVect1, Qt::Key_Escape);
   EXPECT_FALSE(w.form.slideshowRunning());
   EXPECT_TRUE(w.form.AdvToolBarPager1->isVisible());
   EXPECT_EQ(w.shown, QStringList{"a.png"});
   w.form.setSlideshowDelay(10);
-  w.form.IEFileListBox1->SetItemIndex(0);
   w.form.AdvGlowButton4Click();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form.slideshowRunning(); }, 5000));
-  EXPECT_EQ(w.shown.size(), 1 + 4);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form.slideshowRunning(); }, 10000));
+  w.settle();
+  EXPECT_EQ(w.shown.size(), 1 + 3);
 }
 
 TEST_F(FolderTest, FullScreenToggles) {
@@ -391,9 +430,20 @@ TEST_F(FolderTest, FullScreenToggles) {
   QTest::mouseDClick(f.ImageVect1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
   EXPECT_TRUE(normal());
 
+  // Entering again while in full screen keeps the bounds saved first.
   f.AdvGlowButton24->click();
   EXPECT_TRUE(fullScreen());
+  f.AdvGlowButton24->click();
   key(Qt::Key_Escape);
+  EXPECT_TRUE(normal());
+  EXPECT_EQ(f.geometry(), bounds);
+
+  // F11 toggles both ways.
+  f.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  QTest::keyClick(&f, Qt::Key_F11);
+  EXPECT_TRUE(fullScreen());
+  QTest::keyClick(&f, Qt::Key_F11);
   EXPECT_TRUE(normal());
   EXPECT_EQ(f.geometry(), bounds);
 }
@@ -437,6 +487,7 @@ TEST_F(FolderTest, AFileThatCannotBeReadLeavesEverythingAsItWas) {
     SCOPED_TRACE(name);
     w.errors.clear();
     w.form.TFfile({path(name)});
+    w.settle();
     ASSERT_EQ(w.errors.size(), 1);
     EXPECT_TRUE(w.errors[0].contains(path(name)));
     EXPECT_EQ(w.form.caption(), caption);

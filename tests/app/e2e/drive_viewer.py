@@ -105,7 +105,7 @@ def extents(node):
 # --- the screen ---
 
 def screenshot(folder):
-    path = os.path.join(folder, "screen.png")
+    path = os.path.join(folder, "out", "screen.png")  # beside the folder browsed, which is watched
     run("/usr/bin/import", "-window", "root", path)
     return Image.open(path).convert("RGB")
 
@@ -230,12 +230,16 @@ def check_pages(window):
 
 
 def check_next_image(window, folder, shown):
+    """Each step shows the file after the shown one, wrapping at the end, named in the caption;
+    the page navigator hides for files of one image."""
     caption = find(window, pyatspi.ROLE_LABEL, CAPTION_PREFIX + shown)
-    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "下一张图片"))
-    # The folder list's index points at the next file to show; start-up leaves it at the first.
-    expected = CAPTION_PREFIX + os.path.join(folder, "a_grey.jpg")
-    wait_for(f"the caption to read '{expected}'", lambda: caption.name == expected)
-    print("ok: next image names the next file in the caption")
+    navigator = find(window, name="页面导航")
+    for name in ("c_white.png", "a_grey.jpg"):
+        press(find(window, pyatspi.ROLE_PUSH_BUTTON, "下一张图片"))
+        expected = CAPTION_PREFIX + os.path.join(folder, name)
+        wait_for(f"the caption to read '{expected}'", lambda: caption.name == expected)
+        wait_for("the page navigator hidden", lambda: not navigator.getState().contains(pyatspi.STATE_SHOWING))
+    print("ok: next image shows the file after the shown one, wrapping at the end")
 
 
 def check_save_as(application, window, folder):
@@ -243,7 +247,7 @@ def check_save_as(application, window, folder):
     with the shown image's size, and ImageMagick reads it."""
     click(find(window, pyatspi.ROLE_PUSH_BUTTON, "另存为图像"))
     dialog = wait_for("the save dialog", lambda: new_dialog(application, [window]))
-    target = os.path.join(folder, "saved")
+    target = os.path.join(folder, "out", "saved")  # elsewhere: the folder browsed stays as it is
     name_file(dialog, target)
     wait_for("the saved file", lambda: os.path.exists(target + ".jpg"))
     size = wait_for("ImageMagick to read it", lambda: run("/usr/bin/identify", "-format", "%m %wx%h", target + ".jpg"))
@@ -259,6 +263,10 @@ def click(node):
 
 def new_dialog(application, known):
     return next((w for w in application if w is not None and w.getRole() == pyatspi.ROLE_DIALOG and w not in known), None)
+
+
+def new_alert(application):
+    return next((w for w in application if w is not None and w.getRole() == pyatspi.ROLE_ALERT), None)
 
 
 def name_file(dialog, path):
@@ -306,10 +314,10 @@ def annotation_pixels(image, start, end):
     return found
 
 
-def check_arrow_rotate_save(application, window, folder):
-    """Draws an arrow with the arrow tool, undoes and redoes, turns the image by the ribbon (and
-    undoes and redoes the turn) and saves it as PNG: the file is turned and has the arrow where
-    it was drawn on the image (the annotations keep their place on the image's pixel grid)."""
+def check_arrow_browse_rotate_save(application, window, folder):
+    """Draws an arrow with the arrow tool; browsing on leaves it behind and browsing back finds
+    it again; undo and redo; a turn by the ribbon turns the arrow with the image (and undo and
+    redo turn both); the PNG saved has both."""
     press(find(window, pyatspi.ROLE_PAGE_TAB, "编辑"))
     arrow = wait_find(window, None, "增加箭头", "the edit page")
     wait_for("the arrow tool on screen", lambda: arrow.getState().contains(pyatspi.STATE_SHOWING))
@@ -317,7 +325,7 @@ def check_arrow_rotate_save(application, window, folder):
     wait_for("the arrow tool down", lambda: arrow.getState().contains(pyatspi.STATE_CHECKED))
     left, top, right, bottom = wait_for("the grey image on screen", lambda: shown_grey_box(folder))
     scale = (right - left) / 240
-    start, end = (20, 30), (130, 120)  # image pixels, inside the turned image as well
+    start, end = (20, 30), (130, 120)  # image pixels
     on_screen = [(str(round(left + x * scale)), str(round(top + y * scale))) for x, y in (start, end)]
     run("xdotool", "mousemove", *on_screen[0], "mousedown", "1")
     for k in range(1, 11):  # a drag the program sees move
@@ -330,8 +338,22 @@ def check_arrow_rotate_save(application, window, folder):
         return annotation_pixels(crop(screenshot(folder), image_on_screen),
                                  *[(x * scale, y * scale) for x, y in (start, end)]) >= 8
     wait_for("the arrow on screen", arrow_on_screen)
+
+    caption = find(window, pyatspi.ROLE_LABEL, CAPTION_PREFIX + os.path.join(folder, "a_grey.jpg"))
+    press(find(window, pyatspi.ROLE_PAGE_TAB, "查看"))
+    press(wait_find(window, pyatspi.ROLE_PUSH_BUTTON, "上一张图片", "the view page"))
+    wait_for("the white image shown", lambda: caption.name.endswith("c_white.png"))
+    wait_for("no arrow where it was drawn", lambda: annotation_pixels(crop(screenshot(folder), image_on_screen),
+                                                                      *[(x * scale, y * scale) for x, y in (start, end)]) == 0)
+    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "下一张图片"))
+    wait_for("the grey image shown again", lambda: caption.name.endswith("a_grey.jpg"))
+    wait_for("the arrow on the grey image again", arrow_on_screen)
+    print("ok: the arrow stays with the image it was drawn on while another is shown")
+
+    press(find(window, pyatspi.ROLE_PAGE_TAB, "编辑"))
+    undo = wait_find(window, pyatspi.ROLE_PUSH_BUTTON, "撤消", "the edit page")
     # The image's history is empty: undo and redo leave the image and its annotation alone.
-    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "撤消"))
+    press(undo)
     press(find(window, pyatspi.ROLE_PUSH_BUTTON, "重做"))
     wait_for("the arrow still on screen after undo and redo", arrow_on_screen)
     def upright(want):
@@ -339,8 +361,9 @@ def check_arrow_rotate_save(application, window, folder):
         return box and (box[3] - box[1] > box[2] - box[0]) == want
     press(find(window, pyatspi.ROLE_PUSH_BUTTON, "旋转"))
     wait_for("the image turned on screen", lambda: upright(True))
-    press(find(window, pyatspi.ROLE_PUSH_BUTTON, "撤消"))
+    press(undo)
     wait_for("the turn undone on screen", lambda: upright(False))
+    wait_for("the arrow turned back with it", arrow_on_screen)
     press(find(window, pyatspi.ROLE_PUSH_BUTTON, "重做"))
     wait_for("the turn redone on screen", lambda: upright(True))
     press(find(window, pyatspi.ROLE_PAGE_TAB, "查看"))
@@ -348,16 +371,35 @@ def check_arrow_rotate_save(application, window, folder):
     wait_for("the save button on screen", lambda: save.getState().contains(pyatspi.STATE_SHOWING))
     click(save)
     dialog = wait_for("the save dialog", lambda: new_dialog(application, [window]))
-    target = os.path.join(folder, "annotated.png")
+    target = os.path.join(folder, "out", "annotated.png")
     name_file(dialog, target)
     wait_for("the saved file", lambda: os.path.exists(target))
     size = wait_for("ImageMagick to read it", lambda: run("/usr/bin/identify", "-format", "%m %wx%h", target))
     check(size == "PNG 160x240", f"the saved file reads as {size!r}, not the turned 160 x 240 PNG")
     saved = Image.open(target).convert("RGB")
-    found = annotation_pixels(saved, start, end)
-    check(found >= 8, f"the arrow shows at only {found} of 9 points along its line in the saved file")
+    # A clockwise quarter turn of 240 x 160 takes (x, y) to (159 - y, x).
+    turned = [(159 - y, x) for x, y in (start, end)]
+    found = annotation_pixels(saved, *turned)
+    check(found >= 8, f"the arrow shows at only {found} of 9 points along its turned line in the saved file")
     check(saved.getpixel((150, 230)) == GREY, "the saved file is not the grey image away from the arrow")
-    print("ok: an arrow drawn, undo and redo, a turn by the ribbon, and the PNG saved has both")
+    print("ok: an arrow drawn, a turn by the ribbon turns it with the image, and the PNG saved has both")
+
+
+def check_close_asks_about_changes(application, window):
+    """Closing with a change not saved asks first: cancel keeps the window, discard closes it."""
+    press(find(window, pyatspi.ROLE_PAGE_TAB, "编辑"))
+    press(wait_find(window, pyatspi.ROLE_PUSH_BUTTON, "水平翻转", "the edit page"))
+    close = find(window, pyatspi.ROLE_PUSH_BUTTON, "关闭")
+    for answer in ("Cancel", "Discard"):
+        click(close)
+        question = wait_for("the question about the changes", lambda: new_alert(application))
+        check("已修改" in " ".join(n.name for n in walk(question)), "the question does not name the change")
+        press(find(question, pyatspi.ROLE_PUSH_BUTTON, answer))
+        if answer == "Cancel":
+            wait_for("the question gone", lambda: new_alert(application) is None)
+            time.sleep(0.5)
+            check(program.poll() is None, "the program ended although the close was cancelled")
+    print("ok: closing with a change not saved asks; cancel keeps the window, discard closes it")
 
 
 def make_fixtures(folder):
@@ -368,6 +410,7 @@ def make_fixtures(folder):
     run(convert, "(", "-size", f"{HALF_W}x{HALF_H}", "xc:#FF1000", "xc:#0040FF", "+append", ")",
         "-size", "160x120", "xc:#10C020", "b_pages.tif", cwd=folder)
     run(convert, "-size", "100x100", "xc:white", "c_white.png", cwd=folder)
+    os.mkdir(os.path.join(folder, "out"))
     return os.path.join(folder, "b_pages.tif")
 
 
@@ -391,9 +434,9 @@ def drive(vuemark, folder):
         check_next_image(window, folder, shown)
         check_save_as(application, window, folder)
         check_print_to_pdf(application, window, folder)
-        check_arrow_rotate_save(application, window, folder)
+        check_arrow_browse_rotate_save(application, window, folder)
         find(window, pyatspi.ROLE_LABEL, "vuemark")  # the status bar's last panel
-        press(find(window, pyatspi.ROLE_PUSH_BUTTON, "关闭"))
+        check_close_asks_about_changes(application, window)
         code = program.wait(TIMEOUT)
         check(code == 0, f"the program ended with code {code} after its close button")
         print("ok: the close button ends the program")

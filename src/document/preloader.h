@@ -10,17 +10,14 @@
 #include <QObject>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
-#include "app/decode_job.h"
+#include "document/decode_job.h"
+#include "document/worker_queue.h"
 
 namespace vm {
 
@@ -31,7 +28,7 @@ class Preloader : public QObject {
   explicit Preloader(QObject* parent = nullptr);
   // Abandons the running job and joins the worker, which stops at the reader's next progress
   // report.
-  ~Preloader() override;
+  ~Preloader() override { clear(); }
 
   // The images to decode ahead, most wanted first; only the first two are taken. Each is
   // decoded from a copy of `baseParams` (the load options) in `mode`, with the view's
@@ -41,11 +38,12 @@ class Preloader : public QObject {
   // the old ones is kept.
   void setNeighbours(std::vector<std::filesystem::path> paths, const TIOParams& baseParams, DecodeMode mode,
                      std::optional<TRGB> viewBackground = std::nullopt);
-  // Hands over the decoded image of `path` (exchanged into `bitmap`, no pixel copied; the
-  // bitmap's old picture is freed) with its parameters, and forgets it. False, with both
-  // arguments untouched, while the decode is not done, when it failed, and when the file's
-  // size or modification time changed since it was read (the stale result is then dropped).
-  bool take(const std::filesystem::path& path, TIEBitmap& bitmap, TIOParams& params);
+  // Whether `path` is being decoded ahead (its result not arrived yet).
+  bool decoding(const std::filesystem::path& path) const;
+  // Hands over the decode of `path` (the picture is not copied) and forgets it. Null while
+  // the decode is not done, when it failed, and when the file's size or modification time
+  // changed since it was read (the stale result is then dropped).
+  std::shared_ptr<DecodeResult> take(const std::filesystem::path& path);
   // Drops every result and abandons every job.
   void clear();
 
@@ -59,11 +57,6 @@ class Preloader : public QObject {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type modified;
     bool operator==(const FileStamp&) const = default;
-  };
-  struct Job {
-    std::uint64_t id = 0;
-    DecodeRequest request;
-    std::shared_ptr<std::atomic<bool>> abort;
   };
   // What the worker hands back for one job.
   struct Finished {
@@ -81,21 +74,12 @@ class Preloader : public QObject {
   };
 
   static std::optional<FileStamp> stampOf(const std::filesystem::path& path);
-  void runWorker();
   void jobFinished(std::uint64_t jobId, std::shared_ptr<Finished> finished);
   void drop(const Neighbour& neighbour);
 
-  // UI thread only.
   std::vector<Neighbour> neighbours_;
   std::uint64_t nextJobId_ = 1;
-
-  // Shared with the worker, under mutex_.
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> queue_;
-  bool stopping_ = false;
-
-  std::thread worker_;
+  WorkerQueue worker_;  // last, so that it is joined before the rest goes
 };
 
 }  // namespace vm

@@ -1,8 +1,10 @@
-#include "app/decode_job.h"
+#include "document/decode_job.h"
 
 #include <new>
 
 #include "image/exception.h"
+#include "io/file_types.h"
+#include "io/format_detect.h"
 #include "io/image_io.h"
 
 namespace vm {
@@ -10,7 +12,34 @@ namespace {
 
 const char* const kAbandoned = "the decode was abandoned";
 
+LayerFileReader& layerFileReader() {
+  static LayerFileReader reader;
+  return reader;
+}
+
+// A file of annotation objects read by the installed reader, the objects kept apart; false
+// when the file is of another format or no reader is installed.
+bool readLayerFile(const DecodeRequest& request, DecodeResult& result) {
+  if (!layerFileReader()) return false;
+  const int format = FormatOfFile(request.path, FormatOfFileMode::Fallback);
+  if (format != ioIEV && format != ioALL) return false;
+  TIEFileStream stream(request.path, TIEFileStream::Mode::Read);
+  result.params = request.params;
+  std::string why;
+  result.ok = layerFileReader()(stream, format, *result.bitmap, result.params, result.layer, why);
+  if (!result.ok) {
+    result.error = why;
+    result.layer.reset();
+    return true;
+  }
+  result.params.FileName = request.path;
+  result.params.FileType = format;
+  return true;
+}
+
 }  // namespace
+
+void setLayerFileReader(LayerFileReader reader) { layerFileReader() = std::move(reader); }
 
 DecodeResult decodeFile(const DecodeRequest& request, const std::atomic<bool>* abort, const DecodeProgress& progress) {
   DecodeResult result;
@@ -31,6 +60,7 @@ DecodeResult decodeFile(const DecodeRequest& request, const std::atomic<bool>* a
     return result;
   }
   try {
+    if (readLayerFile(request, result)) return result;
     const bool loaded =
         request.mode == DecodeMode::Auto ? io.LoadFromFileAuto(request.path) : io.LoadFromFile(request.path, true);
     if (abandoned())

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <optional>
 
-#include "app/decode_job.h"
+#include "document/decode_job.h"
 #include "fixture_images.h"
 #include "image/system_colors.h"
 #include "io/file_types.h"

@@ -1,7 +1,7 @@
 // Decoding one file into a bitmap of its own, apart from the image on show: a decode that
-// fails leaves the view as it was, and one that works is handed to the view's engine with
-// TImageIO::LoadFromDecoded. The job owns its engine, so it runs on any thread; the main
-// window calls it directly for ordinary opens, the preloader on its worker thread.
+// fails leaves every document as it was, and one that works is adopted by a document
+// (Document::Adopt). The job owns its engine, so it runs on any thread: the loader's and the
+// preloader's worker threads, and a thread of its own at start-up.
 #pragma once
 
 #include <atomic>
@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "document/document_layer.h"
 #include "image/bitmap.h"
+#include "io/stream.h"
 #include "io/io_params.h"
 
 namespace vm {
@@ -36,7 +38,18 @@ struct DecodeResult {
   std::string error;  // why the decode failed ("" when it worked)
   std::unique_ptr<TIEBitmap> bitmap = std::make_unique<TIEBitmap>();
   TIOParams params;  // the file's description, as Params after a load
+  // A file of annotation objects also gives the objects, apart from the image they lie on.
+  std::unique_ptr<DocumentLayer> layer;
 };
+
+// Reads a file of annotation objects (the codes ioIEV and ioALL) into the image they lie on
+// and a layer holding the objects, which stay editable. Must not need the UI thread. False,
+// with `why` set, when the file is damaged.
+using LayerFileReader = std::function<bool(TIEStream& stream, int fileType, TIEBitmap& bitmap, TIOParams& params,
+                                           std::unique_ptr<DocumentLayer>& layer, std::string& why)>;
+// The annotation layer installs its reader once at start-up; until then such files are read
+// by the engine's registry like any other.
+void setLayerFileReader(LayerFileReader reader);
 
 // Percent done, as the reader reports it.
 using DecodeProgress = std::function<void(int percent)>;

@@ -1,4 +1,4 @@
-#include "app/preloader.h"
+#include "document/preloader.h"
 
 #include <algorithm>
 #include <system_error>
@@ -9,17 +9,7 @@ namespace {
 constexpr size_t kMaxNeighbours = 2;
 }  // namespace
 
-Preloader::Preloader(QObject* parent) : QObject(parent), worker_([this] { runWorker(); }) {}
-
-Preloader::~Preloader() {
-  clear();
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_one();
-  worker_.join();
-}
+Preloader::Preloader(QObject* parent) : QObject(parent) {}
 
 std::optional<Preloader::FileStamp> Preloader::stampOf(const std::filesystem::path& path) {
   std::error_code sizeError, timeError;
@@ -42,27 +32,34 @@ void Preloader::setNeighbours(std::vector<std::filesystem::path> paths, const TI
   for (const auto& path : paths) {
     const bool known = std::any_of(neighbours_.begin(), neighbours_.end(), [&](const Neighbour& n) { return n.path == path; });
     if (known) continue;
-    Job job{nextJobId_++, DecodeRequest{path, baseParams, mode, viewBackground}, std::make_shared<std::atomic<bool>>(false)};
-    neighbours_.push_back(Neighbour{path, mode, viewBackground, job.id, job.abort, nullptr});
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(job));
-    }
-    wake_.notify_one();
+    const std::uint64_t id = nextJobId_++;
+    auto abort = std::make_shared<std::atomic<bool>>(false);
+    neighbours_.push_back(Neighbour{path, mode, viewBackground, id, abort, nullptr});
+    worker_.post(id, [this, id, abort, request = DecodeRequest{path, baseParams, mode, viewBackground}] {
+      // Stamped before the read, so that a change during the decode also counts.
+      auto finished = std::make_shared<Finished>();
+      finished->stamp = stampOf(request.path);
+      finished->result = decodeFile(request, abort.get());
+      if (abort->load(std::memory_order_relaxed)) return;  // abandoned: freed here, off the UI thread
+      QMetaObject::invokeMethod(
+          this, [this, id, finished] { jobFinished(id, finished); }, Qt::QueuedConnection);
+    });
   }
 }
 
-bool Preloader::take(const std::filesystem::path& path, TIEBitmap& bitmap, TIOParams& params) {
+bool Preloader::decoding(const std::filesystem::path& path) const {
+  return std::any_of(neighbours_.begin(), neighbours_.end(),
+                     [&](const Neighbour& n) { return n.path == path && !n.finished; });
+}
+
+std::shared_ptr<DecodeResult> Preloader::take(const std::filesystem::path& path) {
   const auto it = std::find_if(neighbours_.begin(), neighbours_.end(), [&](const Neighbour& n) { return n.path == path; });
-  if (it == neighbours_.end() || !it->finished || !it->finished->result.ok) return false;
-  if (!it->finished->stamp || stampOf(path) != it->finished->stamp) {
-    neighbours_.erase(it);  // the file changed since it was read
-    return false;
-  }
-  bitmap.Swap(*it->finished->result.bitmap);
-  params = it->finished->result.params;
+  if (it == neighbours_.end() || !it->finished || !it->finished->result.ok) return nullptr;
+  const bool current = it->finished->stamp && stampOf(path) == it->finished->stamp;  // else the file changed
+  std::shared_ptr<Finished> finished = std::move(it->finished);
   neighbours_.erase(it);
-  return true;
+  if (!current) return nullptr;
+  return std::shared_ptr<DecodeResult>(finished, &finished->result);
 }
 
 void Preloader::clear() {
@@ -74,28 +71,7 @@ void Preloader::clear() {
 // should it still arrive, finds no neighbour to go to.
 void Preloader::drop(const Neighbour& neighbour) {
   neighbour.abort->store(true, std::memory_order_relaxed);
-  std::lock_guard lock(mutex_);
-  std::erase_if(queue_, [&](const Job& job) { return job.id == neighbour.jobId; });
-}
-
-void Preloader::runWorker() {
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      job = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    // Stamped before the read, so that a change during the decode also counts.
-    auto finished = std::make_shared<Finished>();
-    finished->stamp = stampOf(job.request.path);
-    finished->result = decodeFile(job.request, job.abort.get());
-    if (job.abort->load(std::memory_order_relaxed)) continue;  // abandoned: freed here, off the UI thread
-    QMetaObject::invokeMethod(
-        this, [this, id = job.id, finished] { jobFinished(id, finished); }, Qt::QueuedConnection);
-  }
+  worker_.withdraw(neighbour.jobId);
 }
 
 void Preloader::jobFinished(std::uint64_t jobId, std::shared_ptr<Finished> finished) {

@@ -11,20 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/preloader.h"
-#include "fixture_images.h"
+#include "document/preloader.h"
+#include "session_fixture.h"
 #include "io/image_io.h"
 
 namespace vm::test {
 namespace {
-
-QCoreApplication& coreApp() {
-  static int argc = 1;
-  static char name[] = "vuemark-tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  return app;
-}
 
 // A preloader whose finished decodes are logged in the order they reach the event loop.
 class Preloading : public ::testing::Test {
@@ -66,16 +58,15 @@ TEST_F(Preloading, DecodesBothNeighboursAndHandsEachOverOnce) {
   waitForDecodes(2);
   EXPECT_EQ(log, (Decodes{{"b.jpg", true}, {"c.bmp", true}})) << "in the order asked";
   for (const char* name : {"b.jpg", "c.bmp"}) {
-    TIEBitmap taken;
-    TIOParams params;
-    ASSERT_TRUE(preloader.take(file(name), taken, params)) << name;
+    const std::shared_ptr<DecodeResult> taken = preloader.take(file(name));
+    ASSERT_TRUE(taken) << name;
     TIEBitmap direct;
     TImageIO io(&direct);
     ASSERT_TRUE(io.LoadFromFileAuto(file(name)));
-    EXPECT_TRUE(samePixels(taken, direct)) << name;
-    EXPECT_EQ(params.FileName, file(name));
-    EXPECT_EQ(params.FileType, io.Params().FileType) << name;
-    EXPECT_FALSE(preloader.take(file(name), taken, params)) << name << ": handed over once";
+    EXPECT_TRUE(samePixels(*taken->bitmap, direct)) << name;
+    EXPECT_EQ(taken->params.FileName, file(name));
+    EXPECT_EQ(taken->params.FileType, io.Params().FileType) << name;
+    EXPECT_FALSE(preloader.take(file(name))) << name << ": handed over once";
   }
 }
 
@@ -88,16 +79,14 @@ TEST_F(Preloading, KeepsOnlyTheWantedNeighbours) {
   waitForDecodes(3);
   // One worker takes jobs in order: a second decode of b would have come before c.
   EXPECT_EQ(log, (Decodes{{"a.png", true}, {"b.jpg", true}, {"c.bmp", true}}));
-  TIEBitmap taken;
-  TIOParams params;
-  EXPECT_FALSE(preloader.take(file("a.png"), taken, params));
-  EXPECT_TRUE(preloader.take(file("b.jpg"), taken, params));
-  EXPECT_TRUE(preloader.take(file("c.bmp"), taken, params));
+  EXPECT_FALSE(preloader.take(file("a.png")));
+  EXPECT_TRUE(preloader.take(file("b.jpg")));
+  EXPECT_TRUE(preloader.take(file("c.bmp")));
 
   setNeighbours({file("a.png")});
   waitForDecodes(4);
   preloader.clear();
-  EXPECT_FALSE(preloader.take(file("a.png"), taken, params)) << "cleared";
+  EXPECT_FALSE(preloader.take(file("a.png"))) << "cleared";
 }
 
 TEST_F(Preloading, ANewViewBackgroundDecodesAgain) {
@@ -108,10 +97,9 @@ TEST_F(Preloading, ANewViewBackgroundDecodesAgain) {
   waitForDecodes(1);
   preloader.setNeighbours({file("a.png")}, TIOParams{}, DecodeMode::Auto, after);
   waitForDecodes(2);
-  TIEBitmap taken;
-  TIOParams params;
-  ASSERT_TRUE(preloader.take(file("a.png"), taken, params));
-  EXPECT_EQ(params.PNG_Background, after);
+  const std::shared_ptr<DecodeResult> taken = preloader.take(file("a.png"));
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->params.PNG_Background, after);
 }
 
 TEST_F(Preloading, RefusesAFileThatChangedSinceItWasDecoded) {
@@ -121,20 +109,15 @@ TEST_F(Preloading, RefusesAFileThatChangedSinceItWasDecoded) {
   waitForDecodes(1);
   convertTo(changing, {"-size", "9x9", "xc:blue"});
   std::filesystem::last_write_time(changing, std::filesystem::last_write_time(changing) + std::chrono::seconds(5));
-  TIEBitmap taken;
-  TIOParams params;
-  EXPECT_FALSE(preloader.take(changing, taken, params));
-  EXPECT_TRUE(taken.IsEmpty()) << "untouched";
-  EXPECT_FALSE(preloader.take(changing, taken, params)) << "the stale result was dropped";
+  EXPECT_FALSE(preloader.take(changing));
+  EXPECT_FALSE(preloader.take(changing)) << "the stale result was dropped";
 }
 
 TEST_F(Preloading, ADamagedFileFails) {
   setNeighbours({file("damaged.png")});
   waitForDecodes(1);
   EXPECT_EQ(log, (Decodes{{"damaged.png", false}}));
-  TIEBitmap taken;
-  TIOParams params;
-  EXPECT_FALSE(preloader.take(file("damaged.png"), taken, params));
+  EXPECT_FALSE(preloader.take(file("damaged.png")));
 }
 
 TEST_F(Preloading, AnAbandonedJobsResultNeverAppears) {
@@ -145,9 +128,7 @@ TEST_F(Preloading, AnAbandonedJobsResultNeverAppears) {
   waitForDecodes(1);
   // One worker takes jobs in order: a result of the big decode would have come first.
   EXPECT_EQ(log, (Decodes{{"c.bmp", true}}));
-  TIEBitmap taken;
-  TIOParams params;
-  EXPECT_FALSE(preloader.take(big, taken, params));
+  EXPECT_FALSE(preloader.take(big));
 }
 
 TEST_F(Preloading, DestroyedWhileDecodingStopsItsWorker) {
