@@ -8,6 +8,7 @@
 #include "io/codecs/gif/gif_format.h"
 #include "io/codecs/pnm/pnm_format.h"
 #include "io/codecs/tiff/tiff_codec.h"
+#include "io/codecs/webp/webp_format.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
 
@@ -53,6 +54,11 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   png.ReadFunction = PNGReadStream;
   png.WriteFunction = PNGWriteStream;
   png.WritesPixelFormat = PNGWritesPixelFormat;
+
+  auto& webp = *registry.byCode(ioWEBP);
+  webp.ReadFunction = WEBPReadStream;
+  webp.WriteFunction = WEBPWriteStream;
+  webp.WritesPixelFormat = WEBPWritesPixelFormat;
 }
 
 }  // namespace vm
