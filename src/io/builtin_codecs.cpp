@@ -9,6 +9,8 @@
 #include "io/codecs/pnm/pnm_format.h"
 #include "io/codecs/tiff/tiff_codec.h"
 #include "io/codecs/webp/webp_format.h"
+#include "io/codecs/avif/avif_format.h"
+#include "io/codecs/heif/heif_format.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
 
@@ -59,6 +61,13 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   webp.ReadFunction = WEBPReadStream;
   webp.WriteFunction = WEBPWriteStream;
   webp.WritesPixelFormat = WEBPWritesPixelFormat;
+
+  auto& avif = *registry.byCode(ioAVIF);
+  avif.ReadFunction = AVIFReadStream;
+  avif.WriteFunction = AVIFWriteStream;
+  avif.WritesPixelFormat = AVIFWritesPixelFormat;
+
+  registry.byCode(ioHEIF)->ReadFunction = HEIFReadStream;
 }
 
 }  // namespace vm

@@ -79,4 +79,12 @@ bool turnUpright(TIEBitmap& bitmap, int orientation, TIOParams& params, TProgres
   return true;
 }
 
+bool applyContainerTransforms(TIEBitmap& bitmap, int quarterTurns, int mirror, TIOParams& params, TProgressRec& progress) {
+  // As EXIF orientations: a quarter turn anti-clockwise is 8, a half turn 3, three quarters 6;
+  // exchanging top and bottom is 4, left and right 2.
+  constexpr int kTurns[4] = {1, 8, 3, 6};
+  if (!turnUpright(bitmap, kTurns[quarterTurns & 3], params, progress)) return false;
+  return mirror < 0 || turnUpright(bitmap, mirror == 0 ? 4 : 2, params, progress);
+}
+
 }  // namespace vm

@@ -29,6 +29,11 @@ std::vector<uint8_t> exifTIFFBlock(const TIOParams& params);
 // upright; fails (through progress) when there is no memory for the turn.
 bool turnUpright(TIEBitmap& bitmap, int orientation, TIOParams& params, TProgressRec& progress);
 
+// The transformations an ISO base media image (HEIF, AVIF) carries, applied as its viewers
+// must: the rotation (anti-clockwise quarter turns, 0..3), then the mirroring (0: top and
+// bottom exchanged, 1: left and right; -1: none).
+bool applyContainerTransforms(TIEBitmap& bitmap, int quarterTurns, int mirror, TIOParams& params, TProgressRec& progress);
+
 // Whether the caller asked for EXIF orientations to be applied while reading.
 inline bool wantsUpright(const TIOParams& params) {
   return params.EnableAdjustOrientation || params.JPEG_EnableAdjustOrientation;

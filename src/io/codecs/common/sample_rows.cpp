@@ -53,6 +53,28 @@ RowBlock rowBlockOf(const TIEBitmap& bitmap) {
   return {top, bitmap.Height() > 1 ? int64_t(bitmap.Scanline(1) - top) : bitmap.RowLen()};
 }
 
+std::vector<uint8_t> packedRows(const TIEBitmap& bitmap, bool withAlpha, bool bgr) {
+  const size_t channels = withAlpha ? 4 : 3, width = size_t(bitmap.Width());
+  std::vector<uint8_t> rows(width * channels * size_t(bitmap.Height()));
+  const TIEBitmap* alpha = withAlpha ? bitmap.AlphaChannelOpt() : nullptr;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* out = rows.data() + size_t(y) * width * channels;
+    const auto* in = reinterpret_cast<const TRGB*>(bitmap.Scanline(y));
+    if (bgr && !withAlpha) {
+      std::memcpy(out, in, width * 3);
+      continue;
+    }
+    const uint8_t* a = alpha ? alpha->Scanline(y) : nullptr;
+    for (size_t x = 0; x < width; ++x, out += channels) {
+      out[0] = bgr ? in[x].b : in[x].r;
+      out[1] = in[x].g;
+      out[2] = bgr ? in[x].r : in[x].b;
+      if (withAlpha) out[3] = a ? a[x] : 255;
+    }
+  }
+  return rows;
+}
+
 SampleRowWriter::SampleRowWriter(TIEBitmap& bitmap, const SampleLayout& layout)
     : bitmap_(bitmap), layout_(layout), format_(bitmap.PixelFormat()) {
   if (layout.hasAlpha()) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "image/bitmap.h"
 
@@ -38,6 +39,10 @@ struct RowBlock {
   int64_t stride;
 };
 RowBlock rowBlockOf(const TIEBitmap& bitmap);
+
+// An ie24RGB bitmap's rows top down as packed bytes for library encoders: blue, green, red (or
+// red, green, blue) and, with alpha, the alpha plane's value.
+std::vector<uint8_t> packedRows(const TIEBitmap& bitmap, bool withAlpha, bool bgr);
 
 // Stores rows of one layout into a bitmap already allocated in bitmapFormatFor's format,
 // and its alpha plane (made on construction when the samples have alpha; values straight,

@@ -5,7 +5,6 @@
 #include <webp/mux.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -31,23 +30,6 @@ int reportProgress(int percent, const WebPPicture* picture) {
   auto* progress = static_cast<TProgressRec*>(picture->user_data);
   progress->report(percent);
   return progress->aborted() ? 0 : 1;
-}
-
-// The rows top down with the alpha plane's value after blue, green and red.
-std::vector<uint8_t> rowsWithAlpha(const TIEBitmap& bitmap) {
-  const size_t width = size_t(bitmap.Width());
-  std::vector<uint8_t> rows(width * 4 * size_t(bitmap.Height()));
-  const TIEBitmap& plane = *bitmap.AlphaChannelOpt();
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    uint8_t* out = rows.data() + size_t(y) * width * 4;
-    const uint8_t* in = bitmap.Scanline(y);
-    const uint8_t* a = plane.Scanline(y);
-    for (size_t x = 0; x < width; ++x, out += 4, in += 3) {
-      std::memcpy(out, in, 3);
-      out[3] = a[x];
-    }
-  }
-  return rows;
 }
 
 const char* encoderError(WebPEncodingError error) {
@@ -108,7 +90,7 @@ void WEBPWriteStream(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOPa
   picture.height = Bitmap.Height();
   const bool alpha = Bitmap.HasAlphaChannel() && Bitmap.HasTransparentPixels();
   if (alpha) {
-    const std::vector<uint8_t> rows = rowsWithAlpha(Bitmap);
+    const std::vector<uint8_t> rows = packedRows(Bitmap, true, true);
     if (!WebPPictureImportBGRA(&picture, rows.data(), Bitmap.Width() * 4)) return Progress.fail(encoderError(picture.error_code));
   } else {
     // The bitmap's own rows, in whichever direction they are stored.
