@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/convert_steps.h"
+#include "cli/jpeg_recompression.h"
 #include "cli/save_options.h"
 #include "image/bitmap.h"
 #include "image/color_management.h"
@@ -127,6 +128,14 @@ int runConvert(const std::vector<std::string>& args) {
   if (!writerForName(request.files[1])) {
     std::fprintf(stderr, "vuemark-cli: %s: no writer for this file name's extension\n", request.files[1].c_str());
     return kWriteFailed;
+  }
+
+  if (steps.empty() && !request.profile && request.page == 0) {
+    switch (recompressJPEG(request.files[0], request.files[1])) {
+      case Recompression::Done: return kOk;
+      case Recompression::WriteFailed: return kWriteFailed;
+      case Recompression::NotApplicable: break;
+    }
   }
 
   TIEBitmap bitmap;

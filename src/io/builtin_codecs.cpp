@@ -11,6 +11,7 @@
 #include "io/codecs/webp/webp_format.h"
 #include "io/codecs/avif/avif_format.h"
 #include "io/codecs/heif/heif_format.h"
+#include "io/codecs/jxl/jxl_format.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
 
@@ -68,6 +69,11 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   avif.WritesPixelFormat = AVIFWritesPixelFormat;
 
   registry.byCode(ioHEIF)->ReadFunction = HEIFReadStream;
+
+  auto& jxl = *registry.byCode(ioJXL);
+  jxl.ReadFunction = JXLReadStream;
+  jxl.WriteFunction = JXLWriteStream;
+  jxl.WritesPixelFormat = JXLWritesPixelFormat;
 }
 
 }  // namespace vm
