@@ -12,6 +12,7 @@
 #include "io/codecs/avif/avif_format.h"
 #include "io/codecs/heif/heif_format.h"
 #include "io/codecs/jxl/jxl_format.h"
+#include "io/codecs/raw/raw_format.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
 
@@ -74,6 +75,8 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   jxl.ReadFunction = JXLReadStream;
   jxl.WriteFunction = JXLWriteStream;
   jxl.WritesPixelFormat = JXLWritesPixelFormat;
+
+  registry.byCode(ioRAW)->ReadFunction = RAWReadStream;
 }
 
 }  // namespace vm
