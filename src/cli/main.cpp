@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/lazy_metafile.h"
+#include "cli/lazy_drawings.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   }
   const std::string command = args[0];
   args.erase(args.begin());
-  vm::cli::installLazyMetafileImport();
+  vm::cli::installLazyDrawingReaders();
   if (command == "info") return vm::cli::runInfo(args);
   if (command == "convert") return vm::cli::runConvert(args);
   if (command == "play") return vm::cli::runPlay(args);
