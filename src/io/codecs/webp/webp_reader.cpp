@@ -61,7 +61,8 @@ class WebPReader {
     if (width <= 0 || height <= 0 || frames <= 0) return progress_.fail("the WebP file holds no image");
     const int index = params_.ImageIndex();
     if (index < 0 || index >= frames) return progress_.fail("the WebP file has no image " + std::to_string(index));
-    hasAlpha_ = features.has_alpha != 0;
+    // An animation's canvas is transparent where no frame has covered it yet.
+    hasAlpha_ = features.has_alpha != 0 || features.has_animation != 0;
     describe(width, height, frames, features);
     if (preview) return;
     if (!withinPixelBudget(width, height)) return progress_.failOverLimit(width, height);
