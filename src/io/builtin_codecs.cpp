@@ -76,7 +76,9 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   jxl.WriteFunction = JXLWriteStream;
   jxl.WritesPixelFormat = JXLWritesPixelFormat;
 
-  registry.byCode(ioRAW)->ReadFunction = RAWReadStream;
+  auto& raw = *registry.byCode(ioRAW);
+  raw.ReadFunction = RAWReadStream;
+  raw.TryFunction = RAWTryStream;
 }
 
 }  // namespace vm

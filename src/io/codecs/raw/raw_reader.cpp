@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ int reportStage(void* data, LibRaw_progress stage, int, int) {
   progress->report(std::min(99, 5 * std::countr_zero(unsigned(stage) | 1u << 20)));
   return progress->aborted() ? 1 : 0;
 }
+
+// LibRaw reads on past damaged or missing data (giving black); it only tells this callback.
+void recordDataError(void* data, const char*, const int) { *static_cast<bool*>(data) = true; }
 
 // LibRaw's flip (0, 3: half turn, 5: quarter turn anti-clockwise, 6: clockwise) as an EXIF
 // orientation.
@@ -55,6 +59,7 @@ class RawReader {
 
   void read(bool preview) {
     raw_->set_progress_handler(reportStage, &progress_);
+    raw_->set_dataerror_handler(recordDataError, &dataError_);
     if (!ok(raw_->open_buffer(data_.data(), data_.size()), "not a camera raw file, or a damaged one")) return;
     const libraw_image_sizes_t& sizes = raw_->imgdata.sizes;
     if (params_.ImageIndex() != 0) return progress_.fail("a camera raw file has one image");
@@ -144,6 +149,7 @@ class RawReader {
     out.no_auto_bright = !params_.RAW_AutoAdjustColors;
     out.output_bps = params_.NativePixelFormat ? 16 : 8;
     if (!ok(raw_->unpack(), "the camera raw data are damaged")) return;
+    if (dataError_) return progress_.fail("the camera raw data are damaged or end early");
     if (!ok(raw_->dcraw_process(), "the camera raw data cannot be developed")) return;
     int code = LIBRAW_SUCCESS;
     const std::unique_ptr<libraw_processed_image_t, ImageFreer> image(raw_->dcraw_make_mem_image(&code));
@@ -172,9 +178,26 @@ class RawReader {
   TIOParams& params_;
   TProgressRec& progress_;
   std::unique_ptr<LibRaw> raw_;
+  bool dataError_ = false;
 };
 
 }  // namespace
+
+bool RAWTryStream(TIEStream& Stream, int) {
+  uint8_t head[8] = {};
+  if (Stream.Read(head, sizeof head) != sizeof head) return false;
+  const auto starts = [&](const char* text, size_t n) { return std::memcmp(head, text, n) == 0; };
+  const bool tiffShaped = starts("II*\0", 4) || starts("MM\0*", 4) || starts("IIU\0", 4) || starts("IIRO", 4) ||
+                          starts("IIRS", 4) || starts("MMOR", 4) || starts("FUJIFILM", 8);
+  if (!tiffShaped || !Stream.Seek(Stream.Position() - int64_t(sizeof head))) return false;
+  bool aborting = false;
+  TProgressRec quiet;
+  quiet.Aborting = &aborting;
+  auto data = readWholeStream(Stream, quiet);
+  if (!data) return false;
+  const auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+  return raw->open_buffer(data->data(), data->size()) == LIBRAW_SUCCESS;
+}
 
 void RAWReadStream(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& IOParams, TProgressRec& Progress, bool Preview) {
   auto data = readWholeStream(Stream, Progress);
