@@ -186,16 +186,33 @@ int isoMediaFormat(const Probe& p) {
   return ioUnknown;
 }
 
-// An SVG drawing: its root element within the first bytes, after an XML declaration, comments
-// or a document type.
+// An SVG drawing: its root element first, after an XML declaration, comments, a document
+// type and white space.
 bool isSvgText(const Probe& p) {
   std::string text;
   for (size_t i = 0; i < 512 && p.byte(i) != 0; ++i) text += char(p.byte(i));
   std::string_view head = text;
   if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-  const size_t start = head.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos || head[start] != '<') return false;
-  return head.find("<svg") != std::string_view::npos;
+  for (;;) {
+    const size_t start = head.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    head.remove_prefix(start);
+    const auto skipPast = [&](std::string_view end) {
+      const size_t at = head.find(end);
+      if (at == std::string_view::npos) return false;
+      head.remove_prefix(at + end.size());
+      return true;
+    };
+    if (head.starts_with("<?")) {
+      if (!skipPast("?>")) return false;
+    } else if (head.starts_with("<!--")) {
+      if (!skipPast("-->")) return false;
+    } else if (head.starts_with("<!")) {
+      if (!skipPast(">")) return false;
+    } else {
+      return head.starts_with("<svg") && head.size() > 4 && std::string_view(" \t\r\n>").find(head[4]) != std::string_view::npos;
+    }
+  }
 }
 
 int detect(Probe& p) {
