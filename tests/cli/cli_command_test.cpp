@@ -151,8 +151,10 @@ TEST_F(Cli, SaveChoicesAndRenderSizesOfTheNewerFormats) {
   writeFile(dir / "in.ppm", ppm);
   ASSERT_EQ(cli({"convert", path("in.ppm"), path("lossless.webp"), "--lossless", "on"}).exitCode, 0);
   ASSERT_EQ(cli({"convert", path("in.ppm"), path("low.webp"), "--quality", "5"}).exitCode, 0);
+  ASSERT_EQ(cli({"convert", path("in.ppm"), path("high.webp"), "--quality", "95"}).exitCode, 0);
   EXPECT_NE(cli({"info", path("lossless.webp")}).output.find("compression:   lossless"), std::string::npos);
-  EXPECT_LT(std::filesystem::file_size(dir / "low.webp"), std::filesystem::file_size(dir / "lossless.webp"));
+  EXPECT_NE(cli({"info", path("low.webp")}).output.find("compression:   lossy"), std::string::npos);
+  EXPECT_LT(std::filesystem::file_size(dir / "low.webp"), std::filesystem::file_size(dir / "high.webp"));
   ASSERT_EQ(cli({"convert", path("lossless.webp"), path("back.ppm")}).exitCode, 0);
   const auto back = readFile(dir / "back.ppm");
   EXPECT_EQ(std::string(back.begin(), back.end()), ppm);
