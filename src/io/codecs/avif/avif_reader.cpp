@@ -12,15 +12,13 @@
 #include "image/global_settings.h"
 #include "io/codecs/avif/avif_format.h"
 #include "io/codecs/common/embedded_metadata.h"
+#include "io/codecs/common/frame_delay.h"
+#include "io/codecs/common/library_ptr.h"
 #include "io/codecs/common/library_threads.h"
 #include "io/codecs/common/sample_rows.h"
 
 namespace vm {
 namespace {
-
-struct DecoderDeleter {
-  void operator()(avifDecoder* d) const { avifDecoderDestroy(d); }
-};
 
 class AvifReader {
  public:
@@ -77,7 +75,7 @@ class AvifReader {
     params_.AVIF_MatrixCoefficients = image.matrixCoefficients;
     avifImageTiming timing;
     params_.GIF_DelayTime = decoder_->imageCount > 1 && avifDecoderNthImageTiming(decoder_.get(), uint32_t(index), &timing) == AVIF_RESULT_OK
-                                ? std::max(1, int(timing.duration * 100 + 0.5))
+                                ? gifDelayOfSeconds(timing.duration)
                                 : 0;
     params_.InputICCProfile.Clear();
     if (image.icc.size > 0) {
@@ -120,7 +118,7 @@ class AvifReader {
   TIEBitmap& bitmap_;
   TIOParams& params_;
   TProgressRec& progress_;
-  std::unique_ptr<avifDecoder, DecoderDeleter> decoder_;
+  LibraryPtr<avifDecoder, avifDecoderDestroy> decoder_;
 };
 
 }  // namespace

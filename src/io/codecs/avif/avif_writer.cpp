@@ -11,31 +11,18 @@
 #include "io/codecs/avif/avif_format.h"
 #include "io/codecs/common/checked_write.h"
 #include "io/codecs/common/embedded_metadata.h"
+#include "io/codecs/common/library_ptr.h"
 #include "io/codecs/common/library_threads.h"
 #include "io/codecs/common/sample_rows.h"
 
 namespace vm {
-namespace {
-
-struct ImageDeleter {
-  void operator()(avifImage* i) const { avifImageDestroy(i); }
-};
-struct EncoderDeleter {
-  void operator()(avifEncoder* e) const { avifEncoderDestroy(e); }
-};
-struct OutputFreer {
-  void operator()(avifRWData* d) const { avifRWDataFree(d); }
-};
-
-}  // namespace
-
 bool AVIFWritesPixelFormat(TIEPixelFormat format, bool) { return format == ie24RGB; }
 
 void AVIFWriteStream(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOParams, TProgressRec& Progress) {
   const int quality = std::clamp(IOParams.AVIF_Quality, 0, 100);
   const bool lossless = quality == 100;
   const avifPixelFormat sampling = quality >= 90 ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420;
-  const std::unique_ptr<avifImage, ImageDeleter> image(
+  const LibraryPtr<avifImage, avifImageDestroy> image(
       avifImageCreate(uint32_t(Bitmap.Width()), uint32_t(Bitmap.Height()), 8, sampling));
   if (!image) return Progress.fail("not enough memory to encode the AVIF image");
   image->yuvRange = AVIF_RANGE_FULL;
@@ -63,7 +50,7 @@ void AVIFWriteStream(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOPa
   Progress.report(10);
   if (Progress.aborted()) return;
 
-  const std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
+  const LibraryPtr<avifEncoder, avifEncoderDestroy> encoder(avifEncoderCreate());
   if (!encoder) return Progress.fail("the AVIF library cannot be used");
   encoder->maxThreads = libraryThreads();
   encoder->speed = std::clamp(IOParams.AVIF_Speed, AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
@@ -72,7 +59,7 @@ void AVIFWriteStream(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOPa
   encoder->minQuantizer = encoder->maxQuantizer = quantizer;
   encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = lossless ? 0 : std::min(quantizer, 10);
   avifRWData output = AVIF_DATA_EMPTY;
-  const std::unique_ptr<avifRWData, OutputFreer> owned(&output);
+  const LibraryPtr<avifRWData, avifRWDataFree> owned(&output);
   const avifResult result = avifEncoderWrite(encoder.get(), image.get(), &output);
   if (result != AVIF_RESULT_OK) return Progress.fail(std::string("the AVIF encoder failed (") + avifResultToString(result) + ")");
   if (writeOrFail(Stream, Progress, output.data, output.size, "cannot write the AVIF file")) Progress.report(100);

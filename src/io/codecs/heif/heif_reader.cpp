@@ -14,25 +14,14 @@
 #include "image/cicp_profile.h"
 #include "image/global_settings.h"
 #include "io/codecs/common/embedded_metadata.h"
+#include "io/codecs/common/library_ptr.h"
 #include "io/codecs/common/sample_rows.h"
 #include "io/codecs/heif/heif_format.h"
 
 namespace vm {
 namespace {
 
-struct ContextFreer {
-  void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleReleaser {
-  void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct ImageReleaser {
-  void operator()(heif_image* i) const { heif_image_release(i); }
-};
-struct OptionsFreer {
-  void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
-};
-using Handle = std::unique_ptr<heif_image_handle, HandleReleaser>;
+using Handle = LibraryPtr<heif_image_handle, heif_image_handle_release>;
 
 // The decoder's progress over its tiles, as a percentage of the load.
 struct TileProgress {
@@ -151,7 +140,7 @@ class HeifReader {
     const bool deep = params_.NativePixelFormat && bits > 8;
     const heif_chroma chroma = deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                     : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
-    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(heif_decoding_options_alloc());
+    const LibraryPtr<heif_decoding_options, heif_decoding_options_free> options(heif_decoding_options_alloc());
     if (!options) return failWith("the HEIF library cannot be used");
     TileProgress tiles{&progress_};
     options->start_progress = [](heif_progress_step, int max, void* user) { static_cast<TileProgress*>(user)->tiles = max; };
@@ -164,7 +153,7 @@ class HeifReader {
     heif_image* raw = nullptr;
     if (!ok(heif_decode_image(source, &raw, heif_colorspace_RGB, chroma, options.get()), "the HEIF image data are damaged"))
       return false;
-    const std::unique_ptr<heif_image, ImageReleaser> image(raw);
+    const LibraryPtr<heif_image, heif_image_release> image(raw);
     if (progress_.aborted()) return false;
 
     int stride = 0;
@@ -196,7 +185,7 @@ class HeifReader {
   TIEBitmap& bitmap_;
   TIOParams& params_;
   TProgressRec& progress_;
-  std::unique_ptr<heif_context, ContextFreer> context_;
+  LibraryPtr<heif_context, heif_context_free> context_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "image/checked_size.h"
 #include "image/global_settings.h"
 #include "io/codecs/common/embedded_metadata.h"
+#include "io/codecs/common/frame_delay.h"
 #include "io/codecs/common/library_threads.h"
 #include "io/codecs/common/sample_rows.h"
 #include "io/codecs/jxl/jxl_format.h"
@@ -29,7 +30,7 @@ constexpr size_t kMaxExifBox = size_t(1) << 20;
 struct JxlSummary {
   JxlBasicInfo info{};
   int frames = 0;
-  int delayMs = 0;  // of the frame asked for
+  double delaySeconds = 0;  // of the frame asked for
   bool jpegReconstruction = false;
 };
 
@@ -93,9 +94,8 @@ class JxlReader {
           JxlFrameHeader header;
           if (summary.frames == index && JxlDecoderGetFrameHeader(decoder.get(), &header) == JXL_DEC_SUCCESS &&
               summary.info.have_animation && summary.info.animation.tps_numerator > 0)
-            summary.delayMs = int(std::min<uint64_t>(uint64_t(header.duration) * 1000 * summary.info.animation.tps_denominator /
-                                                         summary.info.animation.tps_numerator,
-                                                     INT32_MAX));
+            summary.delaySeconds =
+                double(header.duration) * summary.info.animation.tps_denominator / summary.info.animation.tps_numerator;
           ++summary.frames;
           break;
         }
@@ -159,7 +159,7 @@ class JxlReader {
     params_.SetDpiX(IEGlobalSettings().DefaultDPIX);
     params_.SetDpiY(IEGlobalSettings().DefaultDPIY);
     params_.ColorMap.clear();
-    params_.GIF_DelayTime = summary.delayMs <= 0 ? 0 : std::max(1, (summary.delayMs + 5) / 10);
+    params_.GIF_DelayTime = gifDelayOfSeconds(summary.delaySeconds);
     params_.JXL_Lossless = info.uses_original_profile;
     params_.JXL_HasJPEGReconstruction = summary.jpegReconstruction;
     params_.EXIF_Orientation = 1;  // the library turns the picture upright

@@ -14,16 +14,13 @@
 #include "image/checked_size.h"
 #include "image/global_settings.h"
 #include "io/codecs/common/embedded_metadata.h"
+#include "io/codecs/common/library_ptr.h"
 #include "io/codecs/common/sample_rows.h"
 #include "io/codecs/jpeg/jpeg_format.h"
 #include "io/codecs/raw/raw_format.h"
 
 namespace vm {
 namespace {
-
-struct ImageFreer {
-  void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
-};
 
 // LibRaw's stages are bits in the order it runs them; each is a step of the percentage.
 int reportStage(void* data, LibRaw_progress stage, int, int) {
@@ -152,7 +149,7 @@ class RawReader {
     if (dataError_) return progress_.fail("the camera raw data are damaged or end early");
     if (!ok(raw_->dcraw_process(), "the camera raw data cannot be developed")) return;
     int code = LIBRAW_SUCCESS;
-    const std::unique_ptr<libraw_processed_image_t, ImageFreer> image(raw_->dcraw_make_mem_image(&code));
+    const LibraryPtr<libraw_processed_image_t, LibRaw::dcraw_clear_mem> image(raw_->dcraw_make_mem_image(&code));
     if (!image) {
       ok(code != LIBRAW_SUCCESS ? code : LIBRAW_UNSPECIFIED_ERROR, "the developed picture cannot be made");
       return;

@@ -13,6 +13,8 @@
 #include "image/checked_size.h"
 #include "image/global_settings.h"
 #include "io/codecs/common/embedded_metadata.h"
+#include "io/codecs/common/frame_delay.h"
+#include "io/codecs/common/library_ptr.h"
 #include "io/codecs/common/sample_rows.h"
 #include "io/codecs/webp/webp_format.h"
 
@@ -20,16 +22,6 @@ namespace vm {
 namespace {
 
 constexpr size_t kFeedStep = size_t(256) << 10;
-
-struct DemuxDeleter {
-  void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
-};
-struct IncrementalDeleter {
-  void operator()(WebPIDecoder* d) const { WebPIDelete(d); }
-};
-struct AnimationDeleter {
-  void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
-};
 
 // A decoder configuration whose output buffer is freed with it (after the decoder that fills it).
 struct DecoderConfig {
@@ -39,9 +31,6 @@ struct DecoderConfig {
     if (ready) WebPFreeDecBuffer(&config.output);
   }
 };
-
-// The delay of a frame in hundredths of a second, as GIF frames give theirs.
-int hundredths(int milliseconds) { return milliseconds <= 0 ? 0 : std::max(1, (milliseconds + 5) / 10); }
 
 class WebPReader {
  public:
@@ -89,7 +78,7 @@ class WebPReader {
     params_.WEBP_Lossless = features.format == 2;
     WebPIterator frame;
     if (WebPDemuxGetFrame(demux_.get(), params_.ImageIndex() + 1, &frame)) {
-      params_.GIF_DelayTime = features.has_animation ? hundredths(frame.duration) : 0;
+      params_.GIF_DelayTime = features.has_animation ? gifDelayOfMilliseconds(frame.duration) : 0;
       WebPDemuxReleaseIterator(&frame);
     }
     params_.InputICCProfile.Clear();
@@ -124,7 +113,7 @@ class WebPReader {
       out.u.RGBA.size = size_t(stride) * size_t(bitmap_.Height());
       config.options.flip = rows.stride < 0;
     }
-    const std::unique_ptr<WebPIDecoder, IncrementalDeleter> decoder(WebPIDecode(nullptr, 0, &config));
+    const LibraryPtr<WebPIDecoder, WebPIDelete> decoder(WebPIDecode(nullptr, 0, &config));
     if (!decoder) return failWith("the WebP decoder cannot start");
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
     for (size_t at = 0; at < data_.size() && status == VP8_STATUS_SUSPENDED;) {
@@ -151,7 +140,7 @@ class WebPReader {
     options.color_mode = MODE_BGRA;
     options.use_threads = 1;
     const WebPData whole{data_.data(), data_.size()};
-    const std::unique_ptr<WebPAnimDecoder, AnimationDeleter> animation(WebPAnimDecoderNew(&whole, &options));
+    const LibraryPtr<WebPAnimDecoder, WebPAnimDecoderDelete> animation(WebPAnimDecoderNew(&whole, &options));
     if (!animation) return failWith("the WebP animation is damaged");
     progress_.startUnits(index + 1);
     uint8_t* canvas = nullptr;
@@ -178,7 +167,7 @@ class WebPReader {
   TIEBitmap& bitmap_;
   TIOParams& params_;
   TProgressRec& progress_;
-  std::unique_ptr<WebPDemuxer, DemuxDeleter> demux_;
+  LibraryPtr<WebPDemuxer, WebPDemuxDelete> demux_;
   bool hasAlpha_ = false;
 };
 

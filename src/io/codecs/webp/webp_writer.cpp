@@ -10,21 +10,12 @@
 
 #include "io/codecs/common/checked_write.h"
 #include "io/codecs/common/embedded_metadata.h"
+#include "io/codecs/common/library_ptr.h"
 #include "io/codecs/common/sample_rows.h"
 #include "io/codecs/webp/webp_format.h"
 
 namespace vm {
 namespace {
-
-struct PictureFreer {
-  void operator()(WebPPicture* p) const { WebPPictureFree(p); }
-};
-struct MemoryWriterFreer {
-  void operator()(WebPMemoryWriter* w) const { WebPMemoryWriterClear(w); }
-};
-struct MuxDeleter {
-  void operator()(WebPMux* m) const { WebPMuxDelete(m); }
-};
 
 int reportProgress(int percent, const WebPPicture* picture) {
   auto* progress = static_cast<TProgressRec*>(picture->user_data);
@@ -51,7 +42,7 @@ bool withMetadata(const WebPData& image, const TIEBitmap& bitmap, const TIOParam
     file.assign(image.bytes, image.bytes + image.size);
     return true;
   }
-  const std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxNew());
+  const LibraryPtr<WebPMux, WebPMuxDelete> mux(WebPMuxNew());
   if (!mux || WebPMuxSetImage(mux.get(), &image, 0) != WEBP_MUX_OK) return false;
   if (withProfile) {
     const WebPData chunk{icc.Raw().data(), icc.Raw().size()};
@@ -84,7 +75,7 @@ void WEBPWriteStream(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOPa
 
   WebPPicture picture;
   if (!WebPPictureInit(&picture)) return Progress.fail("the WebP library cannot be used");
-  const std::unique_ptr<WebPPicture, PictureFreer> owned(&picture);
+  const LibraryPtr<WebPPicture, WebPPictureFree> owned(&picture);
   picture.use_argb = config.lossless;
   picture.width = Bitmap.Width();
   picture.height = Bitmap.Height();
@@ -99,7 +90,7 @@ void WEBPWriteStream(TIEStream& Stream, const TIEBitmap& Bitmap, TIOParams& IOPa
   }
   WebPMemoryWriter memory;
   WebPMemoryWriterInit(&memory);
-  const std::unique_ptr<WebPMemoryWriter, MemoryWriterFreer> ownedMemory(&memory);
+  const LibraryPtr<WebPMemoryWriter, WebPMemoryWriterClear> ownedMemory(&memory);
   picture.writer = WebPMemoryWrite;
   picture.custom_ptr = &memory;
   picture.progress_hook = reportProgress;
