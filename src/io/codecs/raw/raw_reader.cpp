@@ -1,6 +1,6 @@
 // Reads camera raw files from memory with LibRaw. The file is identified first (sizes checked
 // against the pixel budget before anything is unpacked); then either the embedded preview is
-// unpacked (a JPEG decoded by the engine's JPEG reader, or 8-bit RGB) or the sensor data are
+// unpacked (a JPEG, decoded by the engine's JPEG reader) or the sensor data are
 // unpacked and developed (demosaicked, white-balanced, converted to sRGB) into 8-bit RGB, or
 // 16-bit for NativePixelFormat. LibRaw reports its stages, and an abort stops it between them.
 #include <libraw/libraw.h>
@@ -49,10 +49,21 @@ std::string trimmed(std::string text) {
   return text;
 }
 
+// LibRaw 0.20 sizes the buffers of some uncompressed thumbnail kinds from the file's fields in
+// one place and reads by other fields in another, writing past the buffer for hostile files
+// (found by the fuzz target). Only JPEG previews, which it reads into a buffer of the very
+// length it reads, and whose place lies within the file, are unpacked; a file with another
+// kind of preview is developed instead.
+class CheckedLibRaw : public LibRaw {
+ public:
+  CheckedLibRaw() : LibRaw(LIBRAW_OPTIONS_NONE) {}
+  bool hasSafePreview() { return write_thumb == &CheckedLibRaw::jpeg_thumb && thumbOK() != 0; }
+};
+
 class RawReader {
  public:
   RawReader(std::vector<uint8_t>& data, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress)
-      : data_(data), bitmap_(bitmap), params_(params), progress_(progress), raw_(std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE)) {}
+      : data_(data), bitmap_(bitmap), params_(params), progress_(progress), raw_(std::make_unique<CheckedLibRaw>()) {}
 
   void read(bool preview) {
     raw_->set_progress_handler(reportStage, &progress_);
@@ -92,26 +103,14 @@ class RawReader {
     params_.InputICCProfile.Clear();
   }
 
-  // The camera's preview, turned as the camera was held; false when there is none the engine
-  // reads (then the file is developed).
+  // The camera's JPEG preview, turned as the camera was held; false when there is none the
+  // engine reads (then the file is developed).
   bool readPreview() {
-    if (raw_->unpack_thumb() != LIBRAW_SUCCESS) return false;
+    if (!raw_->hasSafePreview() || raw_->unpack_thumb() != LIBRAW_SUCCESS) return false;
     const libraw_thumbnail_t& thumb = raw_->imgdata.thumbnail;
     if (!thumb.thumb || thumb.tlength == 0) return false;
     const int fullWidth = params_.Width, fullHeight = params_.Height;
-    if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG) {
-      if (!readJPEGPreview(thumb)) return false;
-    } else if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP) {
-      const auto bytes = checkedMul(thumb.twidth, thumb.theight, 3);
-      if (!bytes || *bytes > thumb.tlength || !withinPixelBudget(thumb.twidth, thumb.theight) ||
-          !bitmap_.Allocate(thumb.twidth, thumb.theight, ie24RGB))
-        return false;
-      SampleRowWriter writer(bitmap_, SampleLayout{SampleLayout::Type::U8, 3, 8, false});
-      for (int y = 0; y < thumb.theight; ++y)
-        writer.store(y, reinterpret_cast<const uint8_t*>(thumb.thumb) + size_t(y) * thumb.twidth * 3);
-    } else {
-      return false;
-    }
+    if (thumb.tformat != LIBRAW_THUMBNAIL_JPEG || !readJPEGPreview(thumb)) return false;
     if (!turnUpright(bitmap_, orientationOfFlip(raw_->imgdata.sizes.flip), params_, progress_)) return true;
     params_.Width = bitmap_.Width();
     params_.Height = bitmap_.Height();
@@ -174,7 +173,7 @@ class RawReader {
   TIEBitmap& bitmap_;
   TIOParams& params_;
   TProgressRec& progress_;
-  std::unique_ptr<LibRaw> raw_;
+  std::unique_ptr<CheckedLibRaw> raw_;
   bool dataError_ = false;
 };
 
