@@ -9,7 +9,8 @@
 namespace vm {
 
 // Whether the data are a camera raw file LibRaw opens; only data that start as the containers
-// cameras use (TIFF-shaped, Panasonic's, Olympus', Fujifilm's) are read for it.
+// cameras use (TIFF-shaped, Panasonic's, Olympus', Fujifilm's) are asked, and only their
+// headers are read.
 bool RAWTryStream(TIEStream& Stream, int TryingFormat);
 void RAWReadStream(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& IOParams, TProgressRec& Progress, bool Preview);
 

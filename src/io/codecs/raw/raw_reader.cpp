@@ -1,4 +1,4 @@
-// Reads camera raw files from memory with LibRaw. The file is identified first (sizes checked
+// Reads camera raw files with LibRaw, through the engine's stream. The file is identified first (sizes checked
 // against the pixel budget before anything is unpacked); then either the embedded preview is
 // unpacked (a JPEG, decoded by the engine's JPEG reader) or the sensor data are
 // unpacked and developed (demosaicked, white-balanced, converted to sRGB) into 8-bit RGB, or
@@ -17,6 +17,7 @@
 #include "io/codecs/common/library_ptr.h"
 #include "io/codecs/common/sample_rows.h"
 #include "io/codecs/jpeg/jpeg_format.h"
+#include "io/codecs/raw/raw_datastream.h"
 #include "io/codecs/raw/raw_format.h"
 
 namespace vm {
@@ -62,13 +63,13 @@ class CheckedLibRaw : public LibRaw {
 
 class RawReader {
  public:
-  RawReader(std::vector<uint8_t>& data, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress)
-      : data_(data), bitmap_(bitmap), params_(params), progress_(progress), raw_(std::make_unique<CheckedLibRaw>()) {}
+  RawReader(TIEStream& stream, TIEBitmap& bitmap, TIOParams& params, TProgressRec& progress)
+      : input_(stream), bitmap_(bitmap), params_(params), progress_(progress), raw_(std::make_unique<CheckedLibRaw>()) {}
 
   void read(bool preview) {
     raw_->set_progress_handler(reportStage, &progress_);
     raw_->set_dataerror_handler(recordDataError, &dataError_);
-    if (!ok(raw_->open_buffer(data_.data(), data_.size()), "not a camera raw file, or a damaged one")) return;
+    if (!ok(raw_->open_datastream(&input_), "not a camera raw file, or a damaged one")) return;
     const libraw_image_sizes_t& sizes = raw_->imgdata.sizes;
     if (params_.ImageIndex() != 0) return progress_.fail("a camera raw file has one image");
     if (!withinPixelBudget(sizes.raw_width, sizes.raw_height) || !withinPixelBudget(sizes.width, sizes.height))
@@ -169,7 +170,7 @@ class RawReader {
     progress_.report(100);
   }
 
-  std::vector<uint8_t>& data_;
+  RawDatastream input_;
   TIEBitmap& bitmap_;
   TIOParams& params_;
   TProgressRec& progress_;
@@ -186,19 +187,13 @@ bool RAWTryStream(TIEStream& Stream, int) {
   const bool tiffShaped = starts("II*\0", 4) || starts("MM\0*", 4) || starts("IIU\0", 4) || starts("IIRO", 4) ||
                           starts("IIRS", 4) || starts("MMOR", 4) || starts("FUJIFILM", 8);
   if (!tiffShaped || !Stream.Seek(Stream.Position() - int64_t(sizeof head))) return false;
-  bool aborting = false;
-  TProgressRec quiet;
-  quiet.Aborting = &aborting;
-  auto data = readWholeStream(Stream, quiet);
-  if (!data) return false;
+  RawDatastream input(Stream);
   const auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-  return raw->open_buffer(data->data(), data->size()) == LIBRAW_SUCCESS;
+  return raw->open_datastream(&input) == LIBRAW_SUCCESS;
 }
 
 void RAWReadStream(TIEStream& Stream, TIEBitmap& Bitmap, TIOParams& IOParams, TProgressRec& Progress, bool Preview) {
-  auto data = readWholeStream(Stream, Progress);
-  if (!data) return;
-  RawReader(*data, Bitmap, IOParams, Progress).read(Preview);
+  RawReader(Stream, Bitmap, IOParams, Progress).read(Preview);
 }
 
 }  // namespace vm

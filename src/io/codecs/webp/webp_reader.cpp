@@ -1,7 +1,7 @@
 // Reads WebP files. A still image without alpha is decoded straight into the bitmap's rows
 // (blue, green, red, as ie24RGB stores them); one with alpha through a buffer split into the
-// colours and the alpha plane. The data are fed to the incremental decoder in steps, so that
-// progress is reported and an abort is honoured between them. Animations are composed by the
+// colours and the alpha plane. The incremental decoder is shown the file in growing steps, so
+// that progress is reported and an abort is honoured between them. Animations are composed by the
 // library's animation decoder up to the frame asked for.
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -116,10 +116,10 @@ class WebPReader {
     const LibraryPtr<WebPIDecoder, WebPIDelete> decoder(WebPIDecode(nullptr, 0, &config));
     if (!decoder) return failWith("the WebP decoder cannot start");
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
-    for (size_t at = 0; at < data_.size() && status == VP8_STATUS_SUSPENDED;) {
-      const size_t n = std::min(kFeedStep, data_.size() - at);
-      status = WebPIAppend(decoder.get(), data_.data() + at, n);
-      at += n;
+    // The whole file is in memory: each step shows the decoder more of it, never a copy.
+    for (size_t seen = 0; seen < data_.size() && status == VP8_STATUS_SUSPENDED;) {
+      seen = std::min(data_.size(), seen + kFeedStep);
+      status = WebPIUpdate(decoder.get(), data_.data(), seen);
       int decodedRows = 0;
       WebPIDecGetRGB(decoder.get(), &decodedRows, nullptr, nullptr, nullptr);
       progress_.report(int(int64_t(decodedRows) * 100 / bitmap_.Height()));
