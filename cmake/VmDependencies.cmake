@@ -7,6 +7,12 @@ find_package(JPEG REQUIRED)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(hwy CONFIG REQUIRED)
+# The codecs of today's web, phone and camera formats.
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpdemux libwebpmux)
+pkg_check_modules(AVIF REQUIRED IMPORTED_TARGET libavif)
+pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
+pkg_check_modules(JXL REQUIRED IMPORTED_TARGET libjxl libjxl_threads)
+pkg_check_modules(LIBRAW REQUIRED IMPORTED_TARGET libraw_r)
 
 # The fuzz targets of the annotation layer build its widget libraries too.
 if(VM_DESKTOP OR VM_FUZZ)

@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   # engine libraries
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libdeflate-dev liblcms2-dev libhwy-dev
+  # WebP, AVIF (decoded by dav1d, encoded by aom), HEIF, JPEG XL and camera raw
+  libwebp-dev libavif-dev libheif-dev libjxl-dev libraw-dev
   # desktop
   qt6-base-dev qt6-svg-dev libgl-dev fonts-wqy-microhei
   # the faces the memo layout tests measure with (DejaVu Sans, DejaVu Sans Mono)
@@ -27,6 +29,8 @@ packages=(
   xdg-utils desktop-file-utils libglib2.0-bin gsettings-desktop-schemas
   # colour management: the X11 root window's display profile, and the profile oracles
   libxcb1-dev liblcms2-utils icc-profiles-free colord-data
+  # the reference tools of WebP, AVIF, HEIF, JPEG XL, camera raw and SVG
+  webp libavif-bin libheif-examples libjxl-tools libraw-bin
   # metafile oracles: LibreOffice exports, wmf2gd (with its fonts), emf2svg-conv and rsvg-convert
   libreoffice-draw libwmf-bin fonts-urw-base35 emf2svg librsvg2-bin
 )

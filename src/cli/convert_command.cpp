@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <tuple>
 
 #include "cli/commands.h"
 #include "cli/convert_steps.h"
+#include "cli/jpeg_recompression.h"
 #include "cli/save_options.h"
 #include "image/bitmap.h"
 #include "image/color_management.h"
@@ -21,7 +23,8 @@ namespace {
 constexpr const char* kConvertUsage =
     "usage: vuemark-cli convert IN OUT [--page N] [--rotate DEG] [--flip h|v] [--crop X,Y,W,H]\n"
     "                           [--resize WxH|W|xH|P%] [--filter NAME] [--compression NAME]\n"
-    "                           [--profile sRGB|FILE.icc]\n";
+    "                           [--profile sRGB|FILE.icc] [--quality N] [--lossless on|off] [--speed N]\n"
+    "                           [--raw preview|full] [--render WxH]\n";
 
 std::optional<int> parseInt(const std::string& text) {
   int value = 0;
@@ -40,7 +43,18 @@ struct ConvertRequest {
   int page = 0;
   std::optional<TIOTIFFCompression> compression;  // of a TIFF output; else the input's
   std::optional<std::string> profile;              // the colours of the output; else the input's
+  SaveChoices save;                                // of WebP, AVIF, JPEG XL and JPEG outputs
+  bool developRaw = false;                         // a camera raw input developed, not its preview
+  std::optional<std::pair<int, int>> render;       // the raster size of a drawing (SVG)
 };
+
+std::optional<std::pair<int, int>> parseSize(const std::string& text) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  const auto w = parseInt(text.substr(0, x)), h = parseInt(text.substr(x + 1));
+  if (!w || !h || *w <= 0 || *h <= 0) return std::nullopt;
+  return std::pair{*w, *h};
+}
 
 // The ICC bytes of a --profile value: empty for sRGB (the engine's own profile), else the
 // file's, within the size any real profile has.
@@ -70,9 +84,13 @@ bool convertColours(TImageIO& io, TIEBitmap& bitmap, const ConvertRequest& reque
   return false;
 }
 
-bool load(TImageIO& io, const std::string& file, int page) {
+bool load(TImageIO& io, const ConvertRequest& request) {
+  const std::string& file = request.files[0];
   try {
-    io.Params().SetImageIndex(page);
+    TIOParams& params = io.Params();
+    params.SetImageIndex(request.page);
+    params.RAW_GetEmbeddedJpeg = !request.developRaw;
+    if (request.render) std::tie(params.SVG_Width, params.SVG_Height) = *request.render;
     if (io.LoadFromFileAuto(file)) return true;
     std::fprintf(stderr, "vuemark-cli: %s: %s\n", file.c_str(), io.LastError().c_str());
   } catch (const std::exception& e) {
@@ -86,6 +104,7 @@ bool save(TImageIO& io, TIEBitmap& bitmap, const ConvertRequest& request) {
   try {
     applySaveOptionsForName(file, bitmap, io.Params());
     if (request.compression) io.Params().TIFF_Compression = *request.compression;
+    applySaveChoices(request.save, io.Params());
     if (io.SaveToFile(file)) return true;
     std::fprintf(stderr, "vuemark-cli: %s: %s\n", file.c_str(), io.LastError().c_str());
   } catch (const std::exception& e) {
@@ -116,6 +135,23 @@ int runConvert(const std::vector<std::string>& args) {
       if (!request.compression) return usage("--compression needs none, lzw, packbits, zip, g3, g3:2d, g4 or jpeg");
     } else if (arg == "--profile") {
       request.profile = value;
+    } else if (arg == "--quality") {
+      request.save.quality = parseInt(value);
+      if (!request.save.quality || *request.save.quality < 0 || *request.save.quality > 100)
+        return usage("--quality needs a number from 0 to 100");
+    } else if (arg == "--lossless") {
+      if (value != "on" && value != "off") return usage("--lossless needs on or off");
+      request.save.lossless = value == "on";
+    } else if (arg == "--speed") {
+      request.save.speed = parseInt(value);
+      if (!request.save.speed || *request.save.speed < 0 || *request.save.speed > 10)
+        return usage("--speed needs a number from 0 (slowest) to 10 (fastest)");
+    } else if (arg == "--raw") {
+      if (value != "preview" && value != "full") return usage("--raw needs preview or full");
+      request.developRaw = value == "full";
+    } else if (arg == "--render") {
+      request.render = parseSize(value);
+      if (!request.render) return usage("--render needs a size WxH");
     } else if (ConvertSteps::takes(arg)) {
       if (auto why = steps.add(arg, value)) return usage(*why);
     } else {
@@ -129,9 +165,17 @@ int runConvert(const std::vector<std::string>& args) {
     return kWriteFailed;
   }
 
+  if (steps.empty() && !request.profile && request.page == 0) {
+    switch (recompressJPEG(request.files[0], request.files[1])) {
+      case Recompression::Done: return kOk;
+      case Recompression::WriteFailed: return kWriteFailed;
+      case Recompression::NotApplicable: break;
+    }
+  }
+
   TIEBitmap bitmap;
   TImageIO io(&bitmap);
-  if (!load(io, request.files[0], request.page)) return kReadFailed;
+  if (!load(io, request)) return kReadFailed;
   if (auto why = steps.applyAll(bitmap)) {
     std::fprintf(stderr, "vuemark-cli: %s: %s\n", request.files[0].c_str(), why->c_str());
     return kProcessFailed;

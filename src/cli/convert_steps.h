@@ -28,6 +28,7 @@ class ConvertSteps {
   static bool takes(const std::string& option);
   // Adds `option value`; the reason when the value is not valid.
   std::optional<std::string> add(const std::string& option, const std::string& value);
+  bool empty() const { return steps_.empty(); }
   // Runs every step in order; the first failure stops them.
   std::optional<std::string> applyAll(TIEBitmap& bitmap) const;
 

@@ -68,6 +68,49 @@ void tiffDetails(const TIOParams& params, Details& details) {
   if (!params.TIFF_ImageDescription.empty()) details.emplace_back("description", params.TIFF_ImageDescription);
 }
 
+// The frame read and its delay, for files that animate.
+void frameDetails(const TIOParams& params, Details& details) {
+  if (params.ImageCount() <= 1) return;
+  details.emplace_back("frame", std::to_string(params.ImageIndex()) + " of " + std::to_string(params.ImageCount()));
+  details.emplace_back("delay", std::to_string(params.GIF_DelayTime * 10) + " ms");
+}
+
+void profileDetails(const TIOParams& params, Details& details) {
+  if (!params.InputICCProfile.IsEmpty())
+    details.emplace_back("icc profile", std::to_string(params.InputICCProfile.Raw().size()) + " bytes");
+  if (params.EXIF_HasEXIFData) details.emplace_back("exif", "yes");
+}
+
+void modernDetails(const TIOParams& params, Details& details) {
+  switch (params.FileType) {
+    case ioWEBP:
+      details.emplace_back("compression", params.WEBP_Lossless ? "lossless" : "lossy");
+      if (params.WEBP_Animated) details.emplace_back("loops", params.WEBP_LoopCount == 0 ? "for ever" : std::to_string(params.WEBP_LoopCount));
+      break;
+    case ioAVIF:
+      details.emplace_back("colour description", std::to_string(params.AVIF_ColorPrimaries) + "/" +
+                                                     std::to_string(params.AVIF_TransferCharacteristics) + "/" +
+                                                     std::to_string(params.AVIF_MatrixCoefficients));
+      break;
+    case ioJXL:
+      details.emplace_back("compression", params.JXL_Lossless ? "lossless" : "lossy");
+      if (params.JXL_HasJPEGReconstruction) details.emplace_back("jpeg reconstruction", "yes");
+      break;
+    case ioRAW:
+      details.emplace_back("camera", params.RAW_Camera);
+      details.emplace_back("picture", params.RAW_IsPreview ? "embedded preview" : "developed");
+      details.emplace_back("sensor size", std::to_string(params.OriginalWidth) + " x " + std::to_string(params.OriginalHeight));
+      break;
+    case ioHEIF: break;
+    case ioSVG:
+      details.emplace_back("drawing size", std::to_string(params.OriginalWidth) + " x " + std::to_string(params.OriginalHeight));
+      break;
+    default: return;
+  }
+  frameDetails(params, details);
+  profileDetails(params, details);
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& params) {
@@ -109,7 +152,7 @@ std::vector<std::pair<std::string, std::string>> formatDetails(const TIOParams& 
       details.emplace_back("compression", params.PCX_Compression == ioPCX_RLE ? "RLE" : "none");
       break;
     case ioTGA: targaDetails(params, details); break;
-    default: break;
+    default: modernDetails(params, details); break;
   }
   return details;
 }

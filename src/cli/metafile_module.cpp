@@ -1,5 +1,5 @@
 // The WMF/EMF player as a module of its own, which vuemark-cli loads the first time it meets
-// a metafile (see lazy_metafile.cpp). Its calls into the engine resolve against the
+// a metafile (see lazy_drawings.cpp). Its calls into the engine resolve against the
 // executable, which carries the whole engine and exports it, so both share one format
 // registry and one set of settings.
 #include "io/codecs/metafile/metafile_import.h"

@@ -22,6 +22,21 @@ void applySaveOptionsForName(const std::filesystem::path& output, const TIEBitma
   }
 }
 
+void applySaveChoices(const SaveChoices& choices, TIOParams& params) {
+  if (choices.quality) {
+    params.JPEG_Quality = params.WEBP_Quality = params.AVIF_Quality = *choices.quality;
+    params.JXL_Distance = JXLDistanceOfQuality(*choices.quality);
+    params.JXL_Lossless = *choices.quality == 100;
+  }
+  if (choices.lossless) params.WEBP_Lossless = params.JXL_Lossless = *choices.lossless;
+  if (choices.speed) {
+    params.AVIF_Speed = *choices.speed;
+    // The other encoders count effort the other way: 6 and 9 their slowest.
+    params.WEBP_Method = 6 - *choices.speed * 6 / 10;
+    params.JXL_Effort = 9 - *choices.speed * 8 / 10;
+  }
+}
+
 std::optional<TIOTIFFCompression> tiffCompressionByName(const std::string& name) {
   static const std::pair<const char*, TIOTIFFCompression> kNames[] = {
       {"none", ioTIFF_UNCOMPRESSED}, {"lzw", ioTIFF_LZW}, {"packbits", ioTIFF_PACKBITS}, {"zip", ioTIFF_DEFLATE},

@@ -8,6 +8,11 @@
 #include "io/codecs/gif/gif_format.h"
 #include "io/codecs/pnm/pnm_format.h"
 #include "io/codecs/tiff/tiff_codec.h"
+#include "io/codecs/webp/webp_format.h"
+#include "io/codecs/avif/avif_format.h"
+#include "io/codecs/heif/heif_format.h"
+#include "io/codecs/jxl/jxl_format.h"
+#include "io/codecs/raw/raw_format.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
 
@@ -54,6 +59,30 @@ void installBuiltinCodecs(FormatRegistry& registry) {
   png.ReadFunction = PNGReadStream;
   png.WriteFunction = PNGWriteStream;
   png.WritesPixelFormat = PNGWritesPixelFormat;
+
+  auto& webp = *registry.byCode(ioWEBP);
+  webp.ReadFunction = WEBPReadStream;
+  webp.WriteFunction = WEBPWriteStream;
+  webp.WritesPixelFormat = WEBPWritesPixelFormat;
+  webp.AnimatedImages = true;
+
+  auto& avif = *registry.byCode(ioAVIF);
+  avif.ReadFunction = AVIFReadStream;
+  avif.WriteFunction = AVIFWriteStream;
+  avif.WritesPixelFormat = AVIFWritesPixelFormat;
+  avif.AnimatedImages = true;  // image sequences
+
+  registry.byCode(ioHEIF)->ReadFunction = HEIFReadStream;
+
+  auto& jxl = *registry.byCode(ioJXL);
+  jxl.ReadFunction = JXLReadStream;
+  jxl.WriteFunction = JXLWriteStream;
+  jxl.WritesPixelFormat = JXLWritesPixelFormat;
+  jxl.AnimatedImages = true;
+
+  auto& raw = *registry.byCode(ioRAW);
+  raw.ReadFunction = RAWReadStream;
+  raw.TryFunction = RAWTryStream;
 }
 
 }  // namespace vm

@@ -1,5 +1,6 @@
 #include <cctype>
 #include <iterator>
+#include <string>
 
 #include "io/file_types.h"
 #include "io/image_io.h"
@@ -28,6 +29,16 @@ std::string fileTypeDetail(const TIOParams& params) {
                                                   "PackBits RLE", "ZIP",     "Deflate"};
       const int c = params.TIFF_Compression;
       return c >= 0 && c < int(std::size(kCompressions)) ? kCompressions[c] : "";
+    }
+    case ioWEBP: return params.WEBP_Animated ? "Animated" : params.WEBP_Lossless ? "Lossless" : "";
+    case ioJXL: return params.JXL_Lossless ? "Lossless" : "";
+    case ioAVIF:
+    case ioHEIF: return params.BitsPerSample > 8 ? std::to_string(params.BitsPerSample) + "-bit" : "";
+    case ioRAW: {
+      // The camera's name when it is short enough for the line.
+      const size_t first = params.RAW_Camera.find_first_not_of(' '), last = params.RAW_Camera.find_last_not_of(' ');
+      const std::string camera = first == std::string::npos ? "" : params.RAW_Camera.substr(first, last - first + 1);
+      return camera.size() <= 15 ? camera : "";
     }
     default: return {};
   }

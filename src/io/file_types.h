@@ -37,6 +37,8 @@ inline constexpr int ioSVG = 31;
 inline constexpr int ioDDS = 32;
 inline constexpr int ioHEIF = 33;
 inline constexpr int ioWEBP = 34;
+inline constexpr int ioAVIF = 35;
+inline constexpr int ioJXL = 36;
 inline constexpr int ioOtherWIC = 99;
 
 }  // namespace vm

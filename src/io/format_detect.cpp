@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "io/codecs/pnm/pnm_format.h"
@@ -166,6 +168,53 @@ bool isWindowsMetafile(const Probe& p) {
   return p.u16le(header) == 1 && p.u16le(header + 2) == 9 && p.u16le(header + 16) == 0 && p.size() >= int64_t(header + 18);
 }
 
+// ISO base media files (AVIF, HEIF, Canon's CR3) by the brands of their leading "ftyp" box.
+int isoMediaFormat(const Probe& p) {
+  if (!p.at(4, "ftyp")) return ioUnknown;
+  const uint32_t boxSize = uint32_t(p.byte(0)) << 24 | uint32_t(p.byte(1)) << 16 | uint32_t(p.byte(2)) << 8 | p.byte(3);
+  if (boxSize < 16) return ioUnknown;
+  const size_t end = std::min<size_t>(boxSize, 512);
+  auto hasBrand = [&](std::initializer_list<std::string_view> brands) {
+    for (size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4)  // the major brand, then the compatible ones
+      for (std::string_view brand : brands)
+        if (p.at(at, brand)) return true;
+    return false;
+  };
+  if (hasBrand({"avif", "avis"})) return ioAVIF;
+  if (hasBrand({"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs", "mif1", "msf1"})) return ioHEIF;
+  if (hasBrand({"crx "})) return ioRAW;
+  return ioUnknown;
+}
+
+// An SVG drawing: its root element first, after an XML declaration, comments, a document
+// type and white space.
+bool isSvgText(const Probe& p) {
+  std::string text;
+  for (size_t i = 0; i < 512 && p.byte(i) != 0; ++i) text += char(p.byte(i));
+  std::string_view head = text;
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  for (;;) {
+    const size_t start = head.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    head.remove_prefix(start);
+    const auto skipPast = [&](std::string_view end) {
+      const size_t at = head.find(end);
+      if (at == std::string_view::npos) return false;
+      head.remove_prefix(at + end.size());
+      return true;
+    };
+    if (head.starts_with("<?")) {
+      if (!skipPast("?>")) return false;
+    } else if (head.starts_with("<!--")) {
+      if (!skipPast("-->")) return false;
+    } else if (head.starts_with("<!")) {
+      if (!skipPast(">")) return false;
+    } else {
+      return head.starts_with("<svg") && head.size() > 4 && std::string_view(" \t\r\n>").find(head[4]) != std::string_view::npos;
+    }
+  }
+}
+
 int detect(Probe& p) {
   const int64_t s = p.size();
   if (s > 12 && p.at(0, std::string_view("JFIF\0", 5))) return ioJPEG;
@@ -196,6 +245,10 @@ int detect(Probe& p) {
   if (p.at(0, "8BPS")) return ioPSD;
   if (p.at(0, "IEV") && p.byte(3) >= 49 && p.byte(3) <= 87) return ioIEV;
   if (p.at(0, "IELAYERSFILE1")) return ioLYR;
+  if (p.at(0, "RIFF") && p.at(8, "WEBP")) return ioWEBP;
+  if (const int iso = isoMediaFormat(p)) return iso;
+  if (p.at(0, "\xFF\x0A") || p.at(0, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12))) return ioJXL;
+  if (isSvgText(p)) return ioSVG;
   if (!isRawContainer(p))
     for (size_t i = 0; i < 150; ++i)
       if (p.at(i, "\xFF\xD8\xFF")) return ioJPEG;
@@ -230,6 +283,8 @@ constexpr SaveRule kSaveRules[] = {
     {"DDS", ioDDS},
     {"HEIC;HEIF;HEICS;AVCS;HEIFS", ioHEIF},
     {"WEBP", ioWEBP},
+    {"AVIF;AVIFS", ioAVIF},
+    {"JXL", ioJXL},
     {"DCM;DIC;DICOM;V2", ioDICOM},
     {"ALL", ioALL},
     {"IEN;IELYR;LYR", ioLYR},

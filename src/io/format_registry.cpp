@@ -82,6 +82,11 @@ FormatRegistry::FormatRegistry() {
       row(ioIEV, "Vectorial Objects", "IEV", "iev"),
       row(ioALL, "Layers and Objects", "ALL", "all"),
       row(ioLYR, "Layers File", "IEN;IELYR;LYR", "ien"),
+      row(ioSVG, "Scalable Vector Graphics", "SVG", "svg"),
+      row(ioHEIF, "High Efficiency Image File", "HEIC;HEIF;HEICS;AVCS;HEIFS", "heif"),
+      row(ioWEBP, "WebP", "WEBP", "webp", ppWEBP),
+      row(ioAVIF, "AV1 Image File", "AVIF;AVIFS", "avif", ppAVIF),
+      row(ioJXL, "JPEG XL", "JXL", "jxl", ppJXL),
   };
   installBuiltinCodecs(*this);
 }

@@ -13,7 +13,7 @@
 
 namespace vm {
 
-enum TPreviewParams { ppNone, ppTIFF, ppGIF, ppJPEG, ppPCX, ppBMP, ppPNG, ppTGA, ppJ2000 };
+enum TPreviewParams { ppNone, ppTIFF, ppGIF, ppJPEG, ppPCX, ppBMP, ppPNG, ppTGA, ppJ2000, ppWEBP, ppAVIF, ppJXL };
 
 struct TIEFileFormatInfo {
   int FileType = 0;

@@ -59,6 +59,17 @@ void TIOParams::SetDefaultParams() {
   defaultsPCX();
   defaultsTGA();
   defaultsPXM();
+  defaultsWEBP();
+  defaultsAVIF();
+  defaultsJXL();
+  defaultsSVG();
+  const TIOParamDefaults& defaults = IOParamDefaults();
+  RAW_AutoAdjustColors = defaults.RAW_AutoAdjustColors;
+  RAW_HalfSize = defaults.RAW_HalfSize;
+  RAW_GetEmbeddedJpeg = defaults.RAW_GetEmbeddedJpeg;
+  RAW_UseAutoWB = defaults.RAW_UseAutoWB;
+  RAW_UseCameraWB = defaults.RAW_UseCameraWB;
+  resetInfoRAW();
   SetDpiX(IEGlobalSettings().DefaultDPIX);  // after the groups: it sets the EXIF resolution too
   SetDpiY(IEGlobalSettings().DefaultDPIY);
 }
@@ -73,6 +84,10 @@ void TIOParams::ResetInfo() {
   resetInfoPCX();
   resetInfoTGA();
   resetInfoPXM();
+  resetInfoWEBP();
+  resetInfoAVIF();
+  resetInfoJXL();
+  resetInfoRAW();
 }
 
 }  // namespace vm

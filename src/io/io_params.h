@@ -18,6 +18,11 @@
 #include "io/params/pcx_params.h"
 #include "io/params/tga_params.h"
 #include "io/params/pxm_params.h"
+#include "io/params/webp_params.h"
+#include "io/params/avif_params.h"
+#include "io/params/jxl_params.h"
+#include "io/params/raw_params.h"
+#include "io/params/svg_params.h"
 
 namespace vm {
 
@@ -27,6 +32,11 @@ struct TIOParamDefaults {
   TIOJPEGDctMethod JPEG_DCTMethod = ioJPEG_ISLOW;
   int JPEG_Quality = 80;
   TIOJPEGScale JPEG_Scale = ioJPEG_FULLSIZE;
+  bool RAW_AutoAdjustColors = false;
+  bool RAW_HalfSize = false;
+  bool RAW_GetEmbeddedJpeg = true;
+  bool RAW_UseAutoWB = false;
+  bool RAW_UseCameraWB = true;
 };
 TIOParamDefaults& IOParamDefaults();
 
@@ -38,7 +48,12 @@ class TIOParams : public TIEBitmapParams,
                   public BMPParamGroup,
                   public PCXParamGroup,
                   public TGAParamGroup,
-                  public PXMParamGroup {
+                  public PXMParamGroup,
+                  public WEBPParamGroup,
+                  public AVIFParamGroup,
+                  public JXLParamGroup,
+                  public RAWParamGroup,
+                  public SVGParamGroup {
  public:
   TIOParams() { SetDefaultParams(); }
   std::unique_ptr<TIEBitmapParams> CloneFor(void* owner) const override;

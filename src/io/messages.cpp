@@ -31,6 +31,8 @@ constexpr MessageEntry kMessages[] = {
     {IEMSG_WINDOWSVIDEO, "Windows Video", "Windows视频"},
     {IEMSG_ALLGRAPHICS, "All Graphics Files", "一般图像文件"},
     {IEMSG_ALLFILES, "All Files", "所有文件"},
+    {IEMSG_LOSSLESS, "Lossless", "无损"},
+    {IEMSG_SPEED, "Speed", "速度"},
 };
 
 }  // namespace

@@ -26,6 +26,9 @@ inline constexpr int IEMSG_RATE = 121;
 inline constexpr int IEMSG_WINDOWSVIDEO = 123;
 inline constexpr int IEMSG_ALLGRAPHICS = 129;
 inline constexpr int IEMSG_ALLFILES = 130;
+// The engine's own additions, for the pages of the newer formats.
+inline constexpr int IEMSG_LOSSLESS = 200;
+inline constexpr int IEMSG_SPEED = 201;
 
 // The text of entry `index` (empty when no language has it).
 std::string IEMessage(int index);

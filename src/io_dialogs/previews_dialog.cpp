@@ -37,6 +37,9 @@ QString pageTitle(TPreviewParams page) {
     case ppBMP: return "BMP";
     case ppPCX: return "PCX";
     case ppPNG: return "PNG";
+    case ppWEBP: return "WebP";
+    case ppAVIF: return "AVIF";
+    case ppJXL: return "JPEG XL";
     default: return "TGA";
   }
 }
@@ -176,12 +179,12 @@ void TfIOPreviews::runPreview() {
   fProgress->setValue(50);
   if (!written) return;
   fCompressedSize->setText(compressedSizeText(stream.Size()));
-  if (fPage == ppJPEG) {
-    // The result is the written file decoded again.
+  if (fPage == ppJPEG || fPage == ppWEBP || fPage == ppAVIF || fPage == ppJXL) {
+    // Lossy formats: the result is the written file decoded again.
     TIEBitmap decoded;
     TImageIO reader(&decoded);
     TIEMemoryStream bytes = TIEMemoryStream::View(stream.Data());
-    if (reader.LoadFromStream(bytes, ioJPEG)) fResultView->setImage(bitmapToQImage(decoded));
+    if (reader.LoadFromStream(bytes, fileTypeOfPage(fPage))) fResultView->setImage(bitmapToQImage(decoded));
   } else {
     imitateResult(writer.Params());
   }

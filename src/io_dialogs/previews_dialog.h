@@ -55,6 +55,7 @@ class TfIOPreviews : public QDialog {
   // The page's lists by their caption ("Compression", "Colors").
   QComboBox* list(const QString& caption) const;
   QCheckBox* compressionBox() const { return fCompressionBox; }
+  QCheckBox* losslessBox() const { return fLosslessBox; }
   QLabel* originalSizeLabel() const { return fOriginalSize; }
   QLabel* compressedSizeLabel() const { return fCompressedSize; }
   TPreviewImageView* sourceView() const { return fSourceView; }
@@ -74,7 +75,10 @@ class TfIOPreviews : public QDialog {
  private:
   void buildLayout(const TIOPreviewsOptions& options);
   QWidget* buildPage();
-  QWidget* buildJPEGPage();
+  void addQualityRow(QFormLayout* form, int& quality);
+  // JPEG, WebP, AVIF and JPEG XL: the quality, and where the format has them a lossless box
+  // and a speed list.
+  QWidget* buildQualityPage(int& quality, bool* lossless, int* speed);
   QWidget* buildTIFFPage();
   QWidget* buildGIFPage();
   // BMP and PCX: a compression list and a colour list, given back together.
@@ -107,6 +111,7 @@ class TfIOPreviews : public QDialog {
   QLineEdit* fQualityEdit = nullptr;
   QSlider* fQualitySlider = nullptr;
   QCheckBox* fCompressionBox = nullptr;
+  QCheckBox* fLosslessBox = nullptr;
   QLabel* fOriginalSize = nullptr;
   QLabel* fCompressedSize = nullptr;
 };

@@ -26,7 +26,7 @@ const QStringList kPNGColors{"B/W", "256", "16M"};
 
 QWidget* TfIOPreviews::buildPage() {
   switch (fPage) {
-    case ppJPEG: return buildJPEGPage();
+    case ppJPEG: return buildQualityPage(fWork.JPEG_Quality, nullptr, nullptr);
     case ppTIFF: return buildTIFFPage();
     case ppGIF: return buildGIFPage();
     case ppBMP:
@@ -41,6 +41,9 @@ QWidget* TfIOPreviews::buildPage() {
                                           fWork.PCX_Colors = TPreviewBMPColors(n);
                                         });
     case ppPNG: return buildPNGPage();
+    case ppWEBP: return buildQualityPage(fWork.WEBP_Quality, &fWork.WEBP_Lossless, nullptr);
+    case ppAVIF: return buildQualityPage(fWork.AVIF_Quality, nullptr, &fWork.AVIF_Speed);
+    case ppJXL: return buildQualityPage(fWork.JXL_Quality, &fWork.JXL_Lossless, nullptr);
     default: return buildTGAPage();
   }
 }
@@ -64,32 +67,55 @@ void TfIOPreviews::addSizes(QFormLayout* form) {
   }
 }
 
-QWidget* TfIOPreviews::buildJPEGPage() {
-  auto* page = new QWidget;
-  auto* form = new QFormLayout(page);
-  fQualityEdit = new QLineEdit(QString::number(fWork.JPEG_Quality));
+void TfIOPreviews::addQualityRow(QFormLayout* form, int& quality) {
+  fQualityEdit = new QLineEdit(QString::number(quality));
   fQualitySlider = new QSlider(Qt::Horizontal);
   fQualitySlider->setRange(0, 100);
   fQualitySlider->setTickInterval(5);
   fQualitySlider->setTickPosition(QSlider::TicksBelow);
-  fQualitySlider->setValue(fWork.JPEG_Quality);
+  fQualitySlider->setValue(quality);
   for (QWidget* w : std::initializer_list<QWidget*>{fQualityEdit, fQualitySlider})
     w->setAccessibleName(message(IEMSG_QUALITY));
   auto* row = new QHBoxLayout;
   row->addWidget(fQualityEdit);
   row->addWidget(fQualitySlider, 1);
   form->addRow(caption(IEMSG_QUALITY), row);
-  addSizes(form);
 
   connect(fQualityEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
     fQualitySlider->setValue(qualityFromText(text));
     fQualityEdit->setText(QString::number(fQualitySlider->value()));
   });
-  connect(fQualitySlider, &QSlider::valueChanged, this, [this](int value) {
-    fWork.JPEG_Quality = value;
+  connect(fQualitySlider, &QSlider::valueChanged, this, [this, &quality](int value) {
+    quality = value;
     fQualityEdit->setText(QString::number(value));
     changed();
   });
+}
+
+QWidget* TfIOPreviews::buildQualityPage(int& quality, bool* lossless, int* speed) {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  addQualityRow(form, quality);
+  if (lossless) {
+    fLosslessBox = new QCheckBox(message(IEMSG_LOSSLESS));
+    fLosslessBox->setAccessibleName(message(IEMSG_LOSSLESS));
+    fLosslessBox->setChecked(*lossless);
+    form->addRow(fLosslessBox);
+    connect(fLosslessBox, &QCheckBox::toggled, this, [this, lossless](bool on) {
+      *lossless = on;
+      changed();
+    });
+  }
+  if (speed) {
+    QStringList entries;
+    for (int s = 0; s <= 10; ++s) entries << (s == 0 ? "0 (slowest)" : s == 10 ? "10 (fastest)" : QString::number(s));
+    QComboBox* list = addList(form, IEMSG_SPEED, entries, *speed);
+    connect(list, &QComboBox::currentIndexChanged, this, [this, speed](int entry) {
+      *speed = entry;
+      changed();
+    });
+  }
+  addSizes(form);
   return page;
 }
 

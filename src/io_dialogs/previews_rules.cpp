@@ -94,6 +94,12 @@ TPreviewWork workFromParams(const TIOParams& params, bool withLZW) {
   work.PNG_Colors = pngColorsOf(params.BitsPerSample, params.SamplesPerPixel);
   work.TGA_Colors = work.PNG_Colors;
   work.TGA_Compressed = params.TGA_Compressed;
+  work.WEBP_Quality = std::clamp(params.WEBP_Quality, 0, 100);
+  work.WEBP_Lossless = params.WEBP_Lossless;
+  work.AVIF_Quality = std::clamp(params.AVIF_Quality, 0, 100);
+  work.AVIF_Speed = std::clamp(params.AVIF_Speed, 0, 10);
+  work.JXL_Quality = JXLQualityOfDistance(params.JXL_Distance);
+  work.JXL_Lossless = params.JXL_Lossless;
   return work;
 }
 
@@ -143,6 +149,18 @@ void storeWork(TPreviewParams page, const TPreviewWork& work, TIOParams& params)
       params.TGA_Compressed = work.TGA_Compressed;
       setDepth(params, kPNGDepth[work.TGA_Colors]);
       break;
+    case ppWEBP:
+      params.WEBP_Quality = work.WEBP_Quality;
+      params.WEBP_Lossless = work.WEBP_Lossless;
+      break;
+    case ppAVIF:
+      params.AVIF_Quality = work.AVIF_Quality;
+      params.AVIF_Speed = work.AVIF_Speed;
+      break;
+    case ppJXL:
+      params.JXL_Distance = JXLDistanceOfQuality(work.JXL_Quality);
+      params.JXL_Lossless = work.JXL_Lossless;
+      break;
     default:
       return;
   }
@@ -158,12 +176,15 @@ TPreviewParams pageOfFileType(int fileType) {
     case ioBMP: return ppBMP;
     case ioPNG: return ppPNG;
     case ioTGA: return ppTGA;
+    case ioWEBP: return ppWEBP;
+    case ioAVIF: return ppAVIF;
+    case ioJXL: return ppJXL;
     default: return ppNone;
   }
 }
 
 int fileTypeOfPage(TPreviewParams page) {
-  constexpr std::array<int, 8> kTypes{0, ioTIFF, ioGIF, ioJPEG, ioPCX, ioBMP, ioPNG, ioTGA};
+  constexpr std::array<int, 12> kTypes{0, ioTIFF, ioGIF, ioJPEG, ioPCX, ioBMP, ioPNG, ioTGA, 0, ioWEBP, ioAVIF, ioJXL};
   return page < int(kTypes.size()) ? kTypes[page] : 0;
 }
 

@@ -35,6 +35,12 @@ struct TPreviewWork {
   TPreviewPNGColors PNG_Colors = pc16M;
   TPreviewPNGColors TGA_Colors = pc16M;
   bool TGA_Compressed = true;
+  int WEBP_Quality = 80;
+  bool WEBP_Lossless = false;
+  int AVIF_Quality = 60;
+  int AVIF_Speed = 6;
+  int JXL_Quality = 90;  // as the distance of that quality
+  bool JXL_Lossless = false;
 };
 
 // The TIFF compression list, in order; LZW only when an LZW encoder is available.

@@ -1,6 +1,18 @@
 #include "view/playback.h"
 
+#include "io/file_types.h"
+
 namespace vm {
+
+int loadedFrameDelayMs(const TIOParams& params) {
+  switch (params.FileType) {
+    case ioGIF:
+    case ioWEBP:
+    case ioAVIF:
+    case ioJXL: return params.GIF_DelayTime * 10;
+    default: return 0;
+  }
+}
 
 void Player::setClock(PlayClock* clock) {
   if (clock_) clock_->stop();

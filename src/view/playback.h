@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "io/io_params.h"
+
 namespace vm {
 
 // The frames of the file being played.
@@ -32,6 +34,11 @@ class PlayClock {
 
 // A frame without a delay (0 or less) is shown for 100 ms.
 inline int playDelayMs(int fileDelayMs) { return fileDelayMs <= 0 ? 100 : fileDelayMs; }
+
+// The delay, in milliseconds, of the frame a load just read from an animating file: GIF, WebP,
+// AVIF and JPEG XL readers all give it in GIF_DelayTime (hundredths of a second); 0 for
+// files of other kinds, whose pages have no delay.
+int loadedFrameDelayMs(const TIOParams& params);
 
 class Player {
  public:

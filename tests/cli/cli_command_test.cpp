@@ -93,6 +93,11 @@ TEST_F(Cli, ExitCodesTellWhatWentWrong) {
       {{"convert", path("in.pgm"), path("a.ppm"), "--page", "x"}, 1},
       {{"convert", path("in.pgm"), path("a.ppm"), "--page", "-1"}, 1},
       {{"convert", path("in.pgm"), path("a.ppm"), "--frobnicate"}, 1},
+      {{"convert", path("in.pgm"), path("a.ppm"), "--quality", "101"}, 1},
+      {{"convert", path("in.pgm"), path("a.ppm"), "--lossless", "yes"}, 1},
+      {{"convert", path("in.pgm"), path("a.ppm"), "--speed", "11"}, 1},
+      {{"convert", path("in.pgm"), path("a.ppm"), "--raw", "half"}, 1},
+      {{"convert", path("in.pgm"), path("a.ppm"), "--render", "0x10"}, 1},
       {{"convert", path("missing.pgm"), path("a.ppm")}, 2},
       {{"convert", path("text.ppm"), path("a.ppm")}, 2},
       {{"info", path("text.ppm")}, 2},
@@ -136,6 +141,29 @@ TEST_F(Cli, ConvertAndInfoOfTheRasterFormats) {
     const auto back = readFile(dir / "back.ppm");
     EXPECT_EQ(std::string(back.begin(), back.end()), ppm);
   }
+}
+
+// The newer formats' save choices reach their writers; an SVG drawing renders through its module
+// at the size asked.
+TEST_F(Cli, SaveChoicesAndRenderSizesOfTheNewerFormats) {
+  std::string ppm = "P6 64 64 255\n";
+  for (uint32_t i = 0; i < 64 * 64; ++i) ppm += {char(i % 64 * 4), char(i / 64 * 4), char((i * 2654435761u) >> 24)};
+  writeFile(dir / "in.ppm", ppm);
+  ASSERT_EQ(cli({"convert", path("in.ppm"), path("lossless.webp"), "--lossless", "on"}).exitCode, 0);
+  ASSERT_EQ(cli({"convert", path("in.ppm"), path("low.webp"), "--quality", "5"}).exitCode, 0);
+  ASSERT_EQ(cli({"convert", path("in.ppm"), path("high.webp"), "--quality", "95"}).exitCode, 0);
+  EXPECT_NE(cli({"info", path("lossless.webp")}).output.find("compression:   lossless"), std::string::npos);
+  EXPECT_NE(cli({"info", path("low.webp")}).output.find("compression:   lossy"), std::string::npos);
+  EXPECT_LT(std::filesystem::file_size(dir / "low.webp"), std::filesystem::file_size(dir / "high.webp"));
+  ASSERT_EQ(cli({"convert", path("lossless.webp"), path("back.ppm")}).exitCode, 0);
+  const auto back = readFile(dir / "back.ppm");
+  EXPECT_EQ(std::string(back.begin(), back.end()), ppm);
+
+  writeFile(dir / "d.svg", std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"5\">"
+                                       "<rect width=\"10\" height=\"5\" fill=\"#0000ff\"/></svg>"));
+  ASSERT_EQ(cli({"convert", path("d.svg"), path("d.ppm"), "--render", "40x20"}).exitCode, 0);
+  const auto info = cli({"info", path("d.ppm")});
+  EXPECT_NE(info.output.find("size:          40 x 20"), std::string::npos) << info.output;
 }
 
 // The metafile player is a module loaded on the first drawing; a tool without it still runs

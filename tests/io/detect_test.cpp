@@ -121,6 +121,18 @@ Bytes enhancedMetafile() {
   return b;
 }
 
+// An ISO base media file's leading box: its size, "ftyp", the major brand, a version and the
+// compatible brands.
+Bytes fileType(std::string_view major, std::vector<std::string_view> compatible, uint32_t size = 0) {
+  Bytes b;
+  be32(b, size ? size : uint32_t(16 + 4 * compatible.size()));
+  for (std::string_view part : {std::string_view("ftyp"), major}) b.insert(b.end(), part.begin(), part.end());
+  be32(b, 0);
+  for (std::string_view brand : compatible) b.insert(b.end(), brand.begin(), brand.end());
+  b.resize(b.size() + 64, 0);
+  return b;
+}
+
 Bytes afterJunk(size_t junk) {
   Bytes b(junk, 'x');
   b.insert(b.end(), {0xFF, 0xD8, 0xFF, 0xE0});
@@ -189,6 +201,22 @@ TEST(Detection, RecognisesEveryFormatThatHasAProbe) {
       {"JPEG after 149 bytes of junk", afterJunk(149), ioJPEG},
       {"JPEG after 150 bytes of junk", afterJunk(150), ioUnknown},
       {"JPEG preview in a raw container", text("FUJIFILM\xFF\xD8\xFF\xE0", 64), ioUnknown},
+      {"WebP", text(std::string_view("RIFF\x40\0\0\0WEBPVP8 ", 16), 40), ioWEBP},
+      {"AVIF", fileType("avif", {"mif1", "miaf"}), ioAVIF},
+      {"AVIF sequence", fileType("avis", {"msf1"}), ioAVIF},
+      {"AVIF by a compatible brand", fileType("mif1", {"miaf", "avif"}), ioAVIF},
+      {"HEIC", fileType("heic", {"mif1", "heic"}), ioHEIF},
+      {"HEIF of a generic brand", fileType("mif1", {"heic"}), ioHEIF},
+      {"Canon CR3", fileType("crx ", {"crx ", "isom"}), ioRAW},
+      {"MP4 video", fileType("isom", {"isom", "mp41"}), ioUnknown},
+      {"a file type box too short for a brand", fileType("avif", {}, 12), ioUnknown},
+      {"JPEG XL code stream", text("\xFF\x0A\xFA\x7F", 40), ioJXL},
+      {"JPEG XL container", [] { Bytes b; be32(be32(be32(b, 12), 0x4A584C20), 0x0D0A870A); b.resize(40, 0); return b; }(), ioJXL},
+      {"SVG", text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\"/>"), ioSVG},
+      {"SVG after a declaration, a comment and a document type",
+       text("\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- drawn by hand -->\n<!DOCTYPE svg>\n<svg>\n</svg>"), ioSVG},
+      {"HTML holding an SVG", text("<html><body><svg></svg></body></html>"), ioUnknown},
+      {"an element named svgfoo", text("<svgfoo/>"), ioUnknown},
       {"outside format's probe", text("VMT\x02\x02", 9), ioFakeFormat},
       {"text", text("hello, world\n"), ioUnknown},
       {"nothing", Bytes{}, ioUnknown},

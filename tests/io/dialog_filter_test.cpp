@@ -16,25 +16,32 @@ std::string filter(DialogFilterRequest r) { return buildDialogFilter(FormatRegis
 FormatRegistry withLayerReaders() {
   FormatRegistry registry;
   for (int fileType : {ioLYR, ioPSD, ioSVG, ioPDF})
-    if (TIEFileFormatInfo* row = registry.byCode(fileType))  // no SVG row without its writer
+    if (TIEFileFormatInfo* row = registry.byCode(fileType))
       row->ReadFunction = [](TIEStream&, TIEBitmap&, TIOParams&, TProgressRec&, bool) {};
   return registry;
 }
 
 // The all-formats pair (JPEG's masks first), the all-files pair, then JPEG and the other
-// readable formats in registry order.
+// readable formats in registry order (SVG only where its renderer is installed).
 TEST(DialogFilter, TheViewersOpenDialogInChinese) {
   DialogFilterRequest r;
   r.language = msChinese;
   EXPECT_EQ(filter(r),
             "一般图像文件|*.jpg;*.jpeg;*.jpe;*.jif;*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.xif;*.gif;*.pcx;*.bmp;*.dib;*.rle;"
-            "*.ico;*.cur;*.png;*.tga;*.targa;*.vda;*.icb;*.vst;*.pix;*.pxm;*.ppm;*.pgm;*.pbm|所有文件 (*.*)|*.*"
+            "*.ico;*.cur;*.png;*.tga;*.targa;*.vda;*.icb;*.vst;*.pix;*.pxm;*.ppm;*.pgm;*.pbm;"
+            "*.crw;*.cr2;*.dng;*.nef;*.raw;*.raf;*.x3f;*.orf;*.srf;*.mrw;*.dcr;*.bay;*.pef;"
+            "*.sr2;*.arw;*.kdc;*.mef;*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;*.pxn;*.rdc;*.rw2;*.rwl;*.iiq;*.srw;"
+            "*.heic;*.heif;*.heics;*.avcs;*.heifs;*.webp;*.avif;*.avifs;*.jxl|所有文件 (*.*)|*.*"
             "|JPEG Image (*.jpg;*.jpeg;*.jpe;*.jif)|*.jpg;*.jpeg;*.jpe;*.jif"
             "|TIFF Image (*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.xif)|*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.xif"
             "|GIF Image (*.gif)|*.gif|PaintBrush (*.pcx)|*.pcx|Windows Bitmap (*.bmp;*.dib;*.rle)|*.bmp;*.dib;*.rle"
             "|Windows Icon (*.ico)|*.ico|Windows Cursor (*.cur)|*.cur|Portable Network Graphics (*.png)|*.png"
             "|Targa Image (*.tga;*.targa;*.vda;*.icb;*.vst;*.pix)|*.tga;*.targa;*.vda;*.icb;*.vst;*.pix"
-            "|Portable Pixmap, Graymap, Bitmap (*.pxm;*.ppm;*.pgm;*.pbm)|*.pxm;*.ppm;*.pgm;*.pbm");
+            "|Portable Pixmap, Graymap, Bitmap (*.pxm;*.ppm;*.pgm;*.pbm)|*.pxm;*.ppm;*.pgm;*.pbm"
+            "|Camera Raw Image (*.cr2;*.crw;*.dng;*.nef;*.raw;*.orf;*.nrw...)|*.crw;*.cr2;*.dng;*.nef;*.raw;*.raf;*.x3f;*.orf;*.srf;*.mrw;*.dcr;*.bay;*.pef;"
+            "*.sr2;*.arw;*.kdc;*.mef;*.3fr;*.k25;*.erf;*.cam;*.cs1;*.dc2;*.dcs;*.fff;*.mdc;*.mos;*.nrw;*.ptx;*.pxn;*.rdc;*.rw2;*.rwl;*.iiq;*.srw"
+            "|High Efficiency Image File (*.heic;*.heif;*.heics;*.avcs;*.heifs)|*.heic;*.heif;*.heics;*.avcs;*.heifs"
+            "|WebP (*.webp)|*.webp|AV1 Image File (*.avif;*.avifs)|*.avif;*.avifs|JPEG XL (*.jxl)|*.jxl");
 }
 
 TEST(DialogFilter, CameraRawShowsAShortList) {
@@ -87,9 +94,9 @@ TEST(DialogFilter, LayerFormatsComeFirstWhenAsked) {
   DialogFilterRequest r;
   r.showFormats = iesfLayerFormatsOnly;
   EXPECT_EQ(buildDialogFilter(registry, r),
-            "All Graphics Files|*.ien;*.ielyr;*.lyr;*.psd;*.psb;*.pdf|All Files (*.*)|*.*"
+            "All Graphics Files|*.ien;*.ielyr;*.lyr;*.psd;*.psb;*.svg;*.pdf|All Files (*.*)|*.*"
             "|Layers File (*.ien;*.ielyr;*.lyr)|*.ien;*.ielyr;*.lyr|Photoshop PSD (*.psd;*.psb)|*.psd;*.psb"
-            "|Adobe PDF (*.pdf)|*.pdf");
+            "|Scalable Vector Graphics (*.svg)|*.svg|Adobe PDF (*.pdf)|*.pdf");
 
   r.showFormats = iesfLayerFormatsPriority;
   const std::string f = buildDialogFilter(registry, r);

@@ -2,6 +2,8 @@
 // one-line file description, the parameter defaults and the message table.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 
 #include "fake_format.h"
@@ -122,6 +124,31 @@ TEST(FileTypeStr, NamesTheFormatAndItsExtension) {
   EXPECT_EQ(GetFileTypeStr(params), "");
   params.FileType = 77;
   EXPECT_EQ(GetFileTypeStr(params), "");
+}
+
+TEST(FileTypeStr, TheNewerFormatsAddWhatPeopleAskAbout) {
+  struct Case {
+    const char* name;
+    std::function<void(TIOParams&)> set;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"lossy WebP", [](TIOParams& p) { p.FileType = ioWEBP; }, "WebP (WEBP)"},
+      {"lossless WebP", [](TIOParams& p) { p.FileType = ioWEBP, p.WEBP_Lossless = true; }, "WebP (WEBP Lossless)"},
+      {"animated WebP", [](TIOParams& p) { p.FileType = ioWEBP, p.WEBP_Animated = true; }, "WebP (WEBP Animated)"},
+      {"10-bit AVIF", [](TIOParams& p) { p.FileType = ioAVIF, p.BitsPerSample = 10; }, "AV1 Image File (AVIF 10-bit)"},
+      {"8-bit HEIF", [](TIOParams& p) { p.FileType = ioHEIF; }, "High Efficiency Image File (HEIF)"},
+      {"lossless JPEG XL", [](TIOParams& p) { p.FileType = ioJXL, p.JXL_Lossless = true; }, "JPEG XL (JXL Lossless)"},
+      {"raw with a short camera name", [](TIOParams& p) { p.FileType = ioRAW, p.RAW_Camera = " Nikon D850 "; },
+       "Camera Raw Image (RAW Nikon D850)"},
+      {"raw with a long camera name", [](TIOParams& p) { p.FileType = ioRAW, p.RAW_Camera = "Canon EOS 5D Mark IV"; },
+       "Camera Raw Image (RAW)"},
+  };
+  for (const Case& c : cases) {
+    TIOParams params;
+    c.set(params);
+    EXPECT_EQ(GetFileTypeStr(params), c.text) << c.name;
+  }
 }
 
 TEST(Params, DefaultsAndResetInfo) {

@@ -157,11 +157,33 @@ TEST(PreviewRules, StoringAPageWritesItsFieldsAndFileTypeOnly) {
 }
 
 TEST(PreviewRules, PagesOfFileTypes) {
-  for (int type : {ioTIFF, ioGIF, ioJPEG, ioPCX, ioBMP, ioPNG, ioTGA}) {
+  for (int type : {ioTIFF, ioGIF, ioJPEG, ioPCX, ioBMP, ioPNG, ioTGA, ioWEBP, ioAVIF, ioJXL}) {
     EXPECT_NE(pageOfFileType(type), ppNone) << type;
     EXPECT_EQ(fileTypeOfPage(pageOfFileType(type)), type);
   }
   EXPECT_EQ(pageOfFileType(ioPXM), ppNone);
+  EXPECT_EQ(pageOfFileType(ioHEIF), ppNone) << "read only";
+}
+
+TEST(PreviewRules, TheNewerFormatsPagesStoreQualityLosslessAndSpeed) {
+  TIOParams params;
+  TPreviewWork work = workFromParams(params, true);
+  EXPECT_EQ(work.JXL_Quality, 90) << "distance 1 is quality 90";
+  work.WEBP_Quality = 33;
+  work.WEBP_Lossless = true;
+  work.AVIF_Quality = 44;
+  work.AVIF_Speed = 9;
+  work.JXL_Quality = 100;
+  storeWork(ppWEBP, work, params);
+  EXPECT_EQ(params.WEBP_Quality, 33);
+  EXPECT_TRUE(params.WEBP_Lossless);
+  EXPECT_EQ(params.AVIF_Quality, 60) << "only the page's own fields";
+  storeWork(ppAVIF, work, params);
+  EXPECT_EQ(params.AVIF_Speed, 9);
+  EXPECT_EQ(params.FileType, ioAVIF);
+  storeWork(ppJXL, work, params);
+  EXPECT_EQ(params.JXL_Distance, 0) << "quality 100 is lossless";
+  EXPECT_EQ(workFromParams(params, true).JXL_Quality, 100);
 }
 
 std::set<uint32_t> coloursOf(const TIEBitmap& bitmap) {
@@ -200,6 +222,12 @@ class PreviewsDialogTest : public ::testing::Test {
     fillGradient(bitmap, 32, 20);  // rows of 96 bytes
   }
   ~PreviewsDialogTest() override { QLocale::setDefault(QLocale::system()); }
+
+  QImage bitmapImage() {
+    TfIOPreviews dialog(io, ppPNG);
+    dialog.show();
+    return dialog.resultImage();
+  }
 
   void typeQuality(TfIOPreviews& dialog, const QString& text) {
     dialog.qualityEdit()->selectAll();
@@ -325,6 +353,37 @@ TEST_F(PreviewsDialogTest, TheChosenQualityIsWhatTheNextSaveWrites) {
   const auto quality = test::run({"/usr/bin/identify", "-format", "%Q", (dir / "out.jpg").string()});
   ASSERT_EQ(quality.exitCode, 0);
   EXPECT_EQ(quality.output, "30");
+}
+
+// Each lossy page shows the written file decoded; a lower quality writes a smaller file.
+TEST_F(PreviewsDialogTest, TheNewerFormatsPagesShowTheDecodedResultAndItsSize) {
+  const struct {
+    TPreviewParams page;
+    bool lossless, speed;
+  } cases[] = {{ppWEBP, true, false}, {ppAVIF, false, true}, {ppJXL, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    TfIOPreviews dialog(io, c.page);
+    EXPECT_EQ(dialog.losslessBox() != nullptr, c.lossless);
+    EXPECT_EQ(dialog.list("Speed") != nullptr, c.speed);
+    dialog.show();
+    ASSERT_FALSE(dialog.resultImage().isNull());
+    EXPECT_EQ(dialog.resultImage().size(), QSize(32, 20));
+    const auto bytesOf = [&] { return dialog.compressedSizeLabel()->text().split(' ').first().toInt(); };
+    typeQuality(dialog, "95");
+    dialog.previewButton()->click();
+    const int high = bytesOf();
+    typeQuality(dialog, "5");
+    dialog.previewButton()->click();
+    EXPECT_LT(bytesOf(), high);
+    if (c.lossless) {
+      dialog.losslessBox()->setChecked(true);
+      dialog.previewButton()->click();
+      EXPECT_EQ(dialog.resultImage(), bitmapImage()) << "lossless keeps every colour";
+    }
+    dialog.okButton()->click();
+    EXPECT_EQ(io.Params().FileType, fileTypeOfPage(c.page));
+  }
 }
 
 TEST_F(PreviewsDialogTest, TheSaveDialogsAdvancedButtonOpensTheJPEGPage) {

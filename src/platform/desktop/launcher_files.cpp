@@ -5,9 +5,15 @@
 namespace vm {
 
 const QStringList& viewerMimeTypes() {
-  // bmp, jpg/jpeg, gif, png, tif/tiff, emf, ico, wmf, pcx, cur as shared-mime-info names them.
-  static const QStringList types{"image/bmp", "image/jpeg", "image/gif", "image/png", "image/tiff", "image/emf",
-                                 "image/vnd.microsoft.icon", "image/wmf", "image/vnd.zbrush.pcx", "image/x-win-bitmap"};
+  // bmp, jpg/jpeg, gif, png, tif/tiff, emf, ico, wmf, pcx, cur; webp, avif, heif/heic, jxl, svg;
+  // the camera raw formats CR2, CR3, NEF, ARW, DNG, RAF, ORF and RW2, as shared-mime-info
+  // names them.
+  static const QStringList types{
+      "image/bmp",         "image/jpeg",        "image/gif",          "image/png",         "image/tiff",
+      "image/emf",         "image/vnd.microsoft.icon", "image/wmf",   "image/vnd.zbrush.pcx", "image/x-win-bitmap",
+      "image/webp",        "image/avif",        "image/heif",         "image/jxl",         "image/svg+xml",
+      "image/x-canon-cr2", "image/x-canon-cr3", "image/x-nikon-nef",  "image/x-sony-arw",  "image/x-adobe-dng",
+      "image/x-fuji-raf",  "image/x-olympus-orf", "image/x-panasonic-rw2"};
   return types;
 }
 

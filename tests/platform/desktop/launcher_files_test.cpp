@@ -35,7 +35,9 @@ TEST(LauncherFiles, ViewerEntryListsEveryRegisteredType) {
   const QByteArray entry = viewerDesktopEntry("/usr/bin/vuemark");
   EXPECT_TRUE(entry.contains(
       "\nMimeType=image/bmp;image/jpeg;image/gif;image/png;image/tiff;image/emf;image/vnd.microsoft.icon;"
-      "image/wmf;image/vnd.zbrush.pcx;image/x-win-bitmap;\n"));
+      "image/wmf;image/vnd.zbrush.pcx;image/x-win-bitmap;image/webp;image/avif;image/heif;image/jxl;image/svg+xml;"
+      "image/x-canon-cr2;image/x-canon-cr3;image/x-nikon-nef;image/x-sony-arw;image/x-adobe-dng;image/x-fuji-raf;"
+      "image/x-olympus-orf;image/x-panasonic-rw2;\n"));
   EXPECT_TRUE(entry.contains("\nExec=\"/usr/bin/vuemark\" %F\n"));
   EXPECT_TRUE(entry.contains("\nTerminal=false\n"));
 }

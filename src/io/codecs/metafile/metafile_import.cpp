@@ -7,7 +7,7 @@
 
 #include "image/checked_size.h"
 #include "image/global_settings.h"
-#include "io/codecs/metafile/gui_application.h"
+#include "io/codecs/drawing/gui_application.h"
 #include "io/codecs/metafile/metafile.h"
 #include "io/file_types.h"
 #include "io/format_registry.h"
@@ -76,30 +76,6 @@ void describe(const TIEMetafile& metafile, int w, int h, TIOParams& params) {
 
 }  // namespace
 
-MetafileRasterSize metafileRasterSize(int64_t mw, int64_t mh, int Width, int Height, int maxSide) {
-  int64_t w = mw, h = mh;
-  if (Width > 0 || Height > 0) {
-    if (Width > 0 && Height > 0) {
-      w = Width;
-      h = Height;
-    } else if (Width < 0 && mh > 0) {
-      w = mw * Height / mh;
-      h = Height;
-    } else if (Height < 0 && mw > 0) {
-      h = mh * Width / mw;
-      w = Width;
-    }
-  }
-  if (w > maxSide || h > maxSide) {
-    int64_t& longer = w >= h ? w : h;
-    int64_t& shorter = w >= h ? h : w;
-    shorter = int64_t(maxSide) * shorter / longer;
-    longer = maxSide;
-  }
-  // A side that rounds to nothing keeps one pixel.
-  return {int(std::max<int64_t>(w, 1)), int(std::max<int64_t>(h, 1))};
-}
-
 void renderMetafile(TIEStream& Stream, int Width, int Height, bool WithAlpha, TColor Background, TIEBitmap& Bitmap,
                     TIOParams& Params, TProgressRec& Progress, bool Preview) {
   ensureGuiApplication();
@@ -108,7 +84,7 @@ void renderMetafile(TIEStream& Stream, int Width, int Height, bool WithAlpha, TC
   if (Width == 0 && Height == 0) return Progress.fail("no raster size asked for");
   Params.ResetInfo();
   const int maxSide = std::max(1, IEGlobalSettings().MaxImageEMFSize);
-  const auto [w, h] = metafileRasterSize(metafile.GetWidth(), metafile.GetHeight(), Width, Height, maxSide);
+  const auto [w, h] = drawingRasterSize(metafile.GetWidth(), metafile.GetHeight(), Width, Height, maxSide);
   if (!withinPixelBudget(w, h)) return Progress.failOverLimit(w, h);
   describe(metafile, w, h, Params);
   if (Preview) return;
@@ -134,7 +110,3 @@ void installMetafileImport() {
 }
 
 }  // namespace vm
-
-// Fontconfig keeps its configuration for the life of the process once Qt's font database has
-// loaded it; the leak checker of sanitized builds is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

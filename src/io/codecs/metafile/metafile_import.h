@@ -1,4 +1,4 @@
-// Importing WMF and EMF drawings as images: the raster size rule, the rendering with the
+// Importing WMF and EMF drawings as images: the rendering with the
 // transparency key colour (or the drawing's own alpha for EMF+), and the connection to the
 // engine. The engine itself knows no metafile player: executables call
 // installMetafileImport() once, which gives TImageIO::ImportMetafile and the registry rows
@@ -9,22 +9,11 @@
 
 #include "image/pixel_format.h"
 #include "io/codec.h"
+#include "io/codecs/drawing/raster_size.h"
 
 namespace vm {
 
 class TIEMetafile;
-
-struct MetafileRasterSize {
-  int width;
-  int height;
-};
-
-// The raster size for a drawing of drawingWidth x drawingHeight pixels. A positive Width or
-// Height is used as it is; -1 follows the other side in the drawing's aspect ratio; both
-// non-positive keep the drawing's size. The longer side is then bounded by maxSide, the other
-// scaled in proportion (never below 1).
-MetafileRasterSize metafileRasterSize(int64_t drawingWidth, int64_t drawingHeight, int Width, int Height,
-                                      int maxSide);
 
 // The transparency key colour: areas the drawing leaves in it become transparent.
 inline constexpr TRGB kMetafileKeyColor{253, 254, 255};

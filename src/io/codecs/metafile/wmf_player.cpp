@@ -6,7 +6,7 @@
 
 #include "io/codecs/metafile/dib_image.h"
 #include "io/codecs/metafile/gdi_context.h"
-#include "io/codecs/metafile/gui_application.h"
+#include "io/codecs/drawing/gui_application.h"
 #include "io/codecs/metafile/metafile_player.h"
 #include "io/codecs/metafile/record_reader.h"
 

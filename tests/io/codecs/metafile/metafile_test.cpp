@@ -49,7 +49,7 @@ TEST_F(Metafile, RasterSizeRule) {
       {INT_MAX, INT_MAX, -1, 7, 7, 7},  {1, INT_MAX, 5, -1, 1, 8000},      {1, 9000, -1, -1, 1, 8000},
   };
   for (const auto& c : cases) {
-    const auto size = metafileRasterSize(c.mw, c.mh, c.width, c.height, 8000);
+    const auto size = drawingRasterSize(c.mw, c.mh, c.width, c.height, 8000);
     EXPECT_EQ(size.width, c.w) << c.mw << "x" << c.mh << " " << c.width << "," << c.height;
     EXPECT_EQ(size.height, c.h) << c.mw << "x" << c.mh << " " << c.width << "," << c.height;
   }

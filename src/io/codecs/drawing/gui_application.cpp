@@ -1,4 +1,4 @@
-#include "io/codecs/metafile/gui_application.h"
+#include "io/codecs/drawing/gui_application.h"
 
 #include <QGuiApplication>
 
@@ -15,3 +15,7 @@ void ensureGuiApplication() {
 }
 
 }  // namespace vm
+
+// Fontconfig keeps its configuration for the life of the process once Qt's font database has
+// loaded it; the leak checker of sanitized builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -1,4 +1,4 @@
-// Text in metafiles is laid out with Qt's font database, which needs a QGuiApplication.
+// Text in metafiles and SVG drawings is laid out with Qt's font database, which needs a QGuiApplication.
 #pragma once
 
 namespace vm {
